@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace zevo {
+
+// One value for a report format string.
+class FormatArg {
+public:
+    enum class Kind { Integer, Real, Text };
+
+    FormatArg(int32_t value) : kind_(Kind::Integer), integer_(value) {}
+    FormatArg(long double value) : kind_(Kind::Real), real_(value) {}
+    FormatArg(double value) : kind_(Kind::Real), real_(value) {}
+    FormatArg(std::string_view value) : kind_(Kind::Text), text_(value) {}
+    FormatArg(const char* value) : kind_(Kind::Text), text_(value) {}
+    FormatArg(const std::string& value) : kind_(Kind::Text), text_(value) {}
+
+    Kind kind() const { return kind_; }
+    int32_t integer() const { return integer_; }
+    long double real() const { return real_; }
+    std::string_view text() const { return text_; }
+
+private:
+    Kind kind_;
+    int32_t integer_ = 0;
+    long double real_ = 0;
+    std::string_view text_;
+};
+
+// Appends `value` in fixed notation with `decimals` decimals. The value is first taken to 18 significant
+// decimal digits and then rounded with halves away from zero, so 0.125 gives 0.13 and 3/40, which a
+// binary real holds a hair below 0.075, gives 0.08. A result of zero has no minus sign.
+void AppendFixed(std::string& out, long double value, int decimals, std::string_view decimalSeparator);
+
+// The report's printf-like formatter. Conversions: %Nd (integer), %Ns (text), %N.Pf (real), %%.
+// Every field is right-aligned in at least N characters and never cut; widths count characters.
+class ReportFormatter {
+public:
+    explicit ReportFormatter(std::string decimalSeparator) : separator_(std::move(decimalSeparator)) {}
+
+    const std::string& DecimalSeparator() const { return separator_; }
+
+    void Append(std::string& out, std::string_view format, std::initializer_list<FormatArg> args) const;
+    std::string operator()(std::string_view format, std::initializer_list<FormatArg> args) const;
+
+private:
+    std::string separator_;
+};
+
+} // namespace zevo

@@ -1,0 +1,61 @@
+#include "core/Text.h"
+
+#include <unicode/utf8.h>
+
+namespace zevo {
+
+std::size_t CharCount(std::string_view text) {
+    std::size_t count = 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        U8_FWD_1(s, i, length);
+        ++count;
+    }
+    return count;
+}
+
+std::string_view FirstChars(std::string_view text, std::size_t count) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    for (std::size_t k = 0; k < count && i < length; ++k) {
+        U8_FWD_1(s, i, length);
+    }
+    return text.substr(0, static_cast<std::size_t>(i));
+}
+
+void AppendRightAligned(std::string& out, std::string_view text, int width) {
+    const std::size_t chars = CharCount(text);
+    if (width > 0 && chars < static_cast<std::size_t>(width)) {
+        out.append(static_cast<std::size_t>(width) - chars, ' ');
+    }
+    out.append(text);
+}
+
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars) {
+    std::string out;
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    std::size_t chars = 0;
+    while (i < length) {
+        if (chars == maxChars) {
+            out += "...";
+            break;
+        }
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+            out += '?';
+        } else {
+            out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
+        ++chars;
+    }
+    return out;
+}
+
+} // namespace zevo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/AnalysisState.h"
+#include "core/ReportFormat.h"
+#include "core/ReportLines.h"
+
+namespace zevo {
+
+// The entropy coefficient of concordance W from the score distribution, m and n; sets state.W.
+void ComputeConcordance(AnalysisState& state);
+
+// Empty line, heading and the line with W.
+void AppendConcordanceSection(const AnalysisState& state, const ReportFormatter& format, ReportLines& report);
+
+} // namespace zevo

@@ -1,0 +1,5 @@
+#include "measures/Functions.h"
+
+namespace zevo {
+void WriteImportanceCoefficients(const AnalysisState&, const ReportFormatter&, ReportLines&) {}
+} // namespace zevo

@@ -1,0 +1,5 @@
+#include "measures/ProbabilityMatrix.h"
+
+namespace zevo {
+void WriteProbabilityMatrix(const AnalysisState&, const ReportFormatter&, ReportLines&) {}
+} // namespace zevo

@@ -1,0 +1,69 @@
+#include "core/ReportFormat.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace zevo {
+namespace {
+
+struct FixedCase {
+    long double value;
+    int decimals;
+    const char* expected;
+};
+
+void PrintTo(const FixedCase& c, std::ostream* os) {
+    *os << static_cast<double>(c.value) << " with " << c.decimals << " decimals";
+}
+
+class FixedRounding : public testing::TestWithParam<FixedCase> {};
+
+TEST_P(FixedRounding, TakesEighteenDigitsThenRoundsHalvesAwayFromZero) {
+    const FixedCase& c = GetParam();
+    std::string out;
+    AppendFixed(out, c.value, c.decimals, ".");
+    EXPECT_EQ(out, c.expected) << "value " << static_cast<double>(c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FixedRounding,
+    testing::Values(
+        // The four examples of the rounding rule.
+        FixedCase{6.25L, 1, "6.3"}, FixedCase{0.125L, 2, "0.13"}, FixedCase{12.5L, 0, "13"},
+        FixedCase{3.0L / 40.0L, 2, "0.08"},
+        // Decimal halves that a binary real holds a hair below.
+        FixedCase{2.675L, 2, "2.68"}, FixedCase{1.005L, 2, "1.01"}, FixedCase{0.045L, 2, "0.05"},
+        FixedCase{1.0L / 8.0L, 2, "0.13"}, FixedCase{7.0L / 8.0L, 2, "0.88"},
+        // A value within 18 digits of a half counts as the half.
+        FixedCase{0.5L - std::ldexp(1.0L, -64), 0, "1"},
+        // ... but one clearly below it does not.
+        FixedCase{0.4999999L, 0, "0"}, FixedCase{0.124999L, 2, "0.12"},
+        // Signs: halves away from zero on both sides, and no minus sign on a zero.
+        FixedCase{-2.5L, 0, "-3"}, FixedCase{-0.125L, 2, "-0.13"}, FixedCase{-0.004L, 2, "0.00"},
+        FixedCase{-0.0L, 1, "0.0"},
+        // Carries and plain cases.
+        FixedCase{99.995L, 2, "100.00"}, FixedCase{9.96L, 1, "10.0"}, FixedCase{0.0L, 2, "0.00"},
+        FixedCase{1.0L / 3.0L, 3, "0.333"}, FixedCase{100.0L, 0, "100"}, FixedCase{1e20L, 0, "100000000000000000000"},
+        FixedCase{123456.5L, 0, "123457"}, FixedCase{0.000001L, 8, "0.00000100"}));
+
+TEST(ReportFormatter, UsesTheLocaleDecimalSeparator) {
+    const ReportFormatter comma(",");
+    EXPECT_EQ(comma("%5.3f", {1.0L / 3.0L}), "0,333");
+    EXPECT_EQ(comma("%10.2f", {0.125L}), "      0,13");
+}
+
+TEST(ReportFormatter, RightAlignsFieldsAndNeverCutsThem) {
+    const ReportFormatter f(".");
+    EXPECT_EQ(f("%2d. %20s  %9s %6d", {3, "Ivanov", "05.11.2012", 17}),
+              " 3.               Ivanov  05.11.2012     17");
+    EXPECT_EQ(f("%3s|%1s|%4d", {"abcdef", "", -12}), "abcdef| | -12");
+    // Widths count characters, not bytes of UTF-8.
+    EXPECT_EQ(f("%10s", {"Иванов"}), "    Иванов");
+    EXPECT_EQ(f("%23s", {"Оцениваемые объекты"}), "    Оцениваемые объекты");
+    EXPECT_EQ(f("%4.0f%5.1f%4.0f%5.2f", {12.0L, 0.8L, 50.0, 0.4L}), "  12  0.8  50 0.40");
+    EXPECT_EQ(f("%5.1f %s  %s", {62.5L, "%", "Alpha"}), " 62.5 %  Alpha");
+    EXPECT_EQ(f("100%% of %d", {3}), "100% of 3");
+}
+
+} // namespace
+} // namespace zevo
