@@ -19,23 +19,22 @@ Status Validate(const AnalysisState& state, const AnalysisInput& input) {
         return Error{"There is no group to analyse: no experts are loaded."};
     }
     if (state.n < 2 || state.n > MaxObjects) {
-        return Error{"The group has " + std::to_string(state.n) +
-                     " objects; the analysis needs 2 to 15 objects."};
+        return Error{"The analysis needs 2 to 15 objects; the group has " + std::to_string(state.n) + "."};
     }
     // Only the length of every answer string is checked, in expert order.
     for (int32_t e = 0; e < state.m; ++e) {
         const ExpertRow& row = input.experts[static_cast<std::size_t>(e)];
         const std::size_t length = CharCount(row.answers);
         if (length != static_cast<std::size_t>(state.L)) {
-            return Error{"Expert " + std::to_string(e + 1) + " (" + QuoteForMessage(row.name) + "): the answer has " +
-                         std::to_string(length) + " characters, but the group needs " + std::to_string(state.L) +
-                         "."};
+            return Error{"Expert " + std::to_string(e + 1) + " (" + QuoteForMessage(row.name) +
+                         "): the answer has " + std::to_string(length) + " characters, but the group needs " +
+                         std::to_string(state.L) + "."};
         }
     }
     const int32_t pairs = state.n * (state.n - 1) / 2;
     if (state.L != pairs) {
-        return Error{"The answer length " + std::to_string(state.L) + " does not fit " + std::to_string(state.n) +
-                     " objects, which make " + std::to_string(pairs) + " pairs."};
+        return Error{"The answer length " + std::to_string(state.L) + " does not fit " +
+                     std::to_string(state.n) + " objects, which make " + std::to_string(pairs) + " pairs."};
     }
     return {};
 }

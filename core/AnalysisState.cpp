@@ -6,7 +6,9 @@
 
 namespace zevo {
 
-std::string ShortName(std::string_view name) { return std::string(FirstChars(name, ShortNameLength)); }
+std::string ShortName(std::string_view name) {
+    return std::string(FirstChars(name, ShortNameLength));
+}
 
 void SetObjectName(AnalysisState& state, int32_t index, std::string name) {
     assert(index >= 0 && index < MaxObjects);

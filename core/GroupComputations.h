@@ -10,7 +10,9 @@ namespace zevo {
 
 // Position (from 1) of the pair (i, j), 1 <= i < j <= n, in an answer string: the pairs follow each
 // other as (1,2), (1,3), ..., (1,n), (2,3), ..., (n-1,n).
-constexpr int32_t PairPosition(int32_t n, int32_t i, int32_t j) { return (i - 1) * (2 * n - i) / 2 + (j - i); }
+constexpr int32_t PairPosition(int32_t n, int32_t i, int32_t j) {
+    return (i - 1) * (2 * n - i) / 2 + (j - i);
+}
 
 // The computing steps of a run, in the order the run calls them. Each reads only what the steps before
 // it produced; `experts` holds the first m rows.

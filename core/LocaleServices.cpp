@@ -65,9 +65,9 @@ public:
             return a.compare(b);
         }
         UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult result = collator_->compareUTF8(
-            icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-            icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+        const UCollationResult result =
+            collator_->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                   icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
         return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
     }
 
@@ -100,7 +100,8 @@ std::string LocaleIdFromEnvironment() {
 }
 
 std::unique_ptr<LocaleServices>
-CreateLocaleServices(const std::string& localeId, std::optional<std::chrono::system_clock::time_point> fixedTime) {
+CreateLocaleServices(const std::string& localeId,
+                     std::optional<std::chrono::system_clock::time_point> fixedTime) {
     return std::make_unique<IcuLocaleServices>(localeId, fixedTime);
 }
 

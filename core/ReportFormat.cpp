@@ -13,7 +13,8 @@ namespace {
 constexpr long double kPowersOfTen[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
 
 // Writes the magnitude's digits `whole` and the `decimals` last of them after the separator.
-void AppendScaled(std::string& out, bool negative, uint64_t scaled, int decimals, std::string_view separator) {
+void AppendScaled(std::string& out, bool negative, uint64_t scaled, int decimals,
+                  std::string_view separator) {
     char digits[32];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, scaled);
     std::string_view text(digits, static_cast<std::size_t>(end - digits));
@@ -198,7 +199,8 @@ void ReportFormatter::Append(std::string& out, std::string_view format,
     assert(arg == args.end() && "more values than conversions");
 }
 
-std::string ReportFormatter::operator()(std::string_view format, std::initializer_list<FormatArg> args) const {
+std::string ReportFormatter::operator()(std::string_view format,
+                                        std::initializer_list<FormatArg> args) const {
     std::string out;
     Append(out, format, args);
     return out;

@@ -39,8 +39,8 @@ struct CodePage {
         if (c < 0x80) {
             return c;
         }
-        const auto it = std::lower_bound(fromUnicode.begin(), fromUnicode.end(),
-                                         std::pair<UChar32, unsigned char>{c, 0});
+        const auto it =
+            std::lower_bound(fromUnicode.begin(), fromUnicode.end(), std::pair<UChar32, unsigned char>{c, 0});
         return (it != fromUnicode.end() && it->first == c) ? it->second : -1;
     }
 };

@@ -25,26 +25,27 @@ TEST_P(FixedRounding, TakesEighteenDigitsThenRoundsHalvesAwayFromZero) {
     EXPECT_EQ(out, c.expected) << "value " << static_cast<double>(c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, FixedRounding,
-    testing::Values(
-        // The four examples of the rounding rule.
-        FixedCase{6.25L, 1, "6.3"}, FixedCase{0.125L, 2, "0.13"}, FixedCase{12.5L, 0, "13"},
-        FixedCase{3.0L / 40.0L, 2, "0.08"},
-        // Decimal halves that a binary real holds a hair below.
-        FixedCase{2.675L, 2, "2.68"}, FixedCase{1.005L, 2, "1.01"}, FixedCase{0.045L, 2, "0.05"},
-        FixedCase{1.0L / 8.0L, 2, "0.13"}, FixedCase{7.0L / 8.0L, 2, "0.88"},
-        // A value within 18 digits of a half counts as the half.
-        FixedCase{0.5L - std::ldexp(1.0L, -64), 0, "1"},
-        // ... but one clearly below it does not.
-        FixedCase{0.4999999L, 0, "0"}, FixedCase{0.124999L, 2, "0.12"},
-        // Signs: halves away from zero on both sides, and no minus sign on a zero.
-        FixedCase{-2.5L, 0, "-3"}, FixedCase{-0.125L, 2, "-0.13"}, FixedCase{-0.004L, 2, "0.00"},
-        FixedCase{-0.0L, 1, "0.0"},
-        // Carries and plain cases.
-        FixedCase{99.995L, 2, "100.00"}, FixedCase{9.96L, 1, "10.0"}, FixedCase{0.0L, 2, "0.00"},
-        FixedCase{1.0L / 3.0L, 3, "0.333"}, FixedCase{100.0L, 0, "100"}, FixedCase{1e20L, 0, "100000000000000000000"},
-        FixedCase{123456.5L, 0, "123457"}, FixedCase{0.000001L, 8, "0.00000100"}));
+INSTANTIATE_TEST_SUITE_P(Values, FixedRounding,
+                         testing::Values(
+                             // The four examples of the rounding rule.
+                             FixedCase{6.25L, 1, "6.3"}, FixedCase{0.125L, 2, "0.13"},
+                             FixedCase{12.5L, 0, "13"}, FixedCase{3.0L / 40.0L, 2, "0.08"},
+                             // Decimal halves that a binary real holds a hair below.
+                             FixedCase{2.675L, 2, "2.68"}, FixedCase{1.005L, 2, "1.01"},
+                             FixedCase{0.045L, 2, "0.05"}, FixedCase{1.0L / 8.0L, 2, "0.13"},
+                             FixedCase{7.0L / 8.0L, 2, "0.88"},
+                             // A value within 18 digits of a half counts as the half.
+                             FixedCase{0.5L - std::ldexp(1.0L, -64), 0, "1"},
+                             // ... but one clearly below it does not.
+                             FixedCase{0.4999999L, 0, "0"}, FixedCase{0.124999L, 2, "0.12"},
+                             // Signs: halves away from zero on both sides, and no minus sign on a zero.
+                             FixedCase{-2.5L, 0, "-3"}, FixedCase{-0.125L, 2, "-0.13"},
+                             FixedCase{-0.004L, 2, "0.00"}, FixedCase{-0.0L, 1, "0.0"},
+                             // Carries and plain cases.
+                             FixedCase{99.995L, 2, "100.00"}, FixedCase{9.96L, 1, "10.0"},
+                             FixedCase{0.0L, 2, "0.00"}, FixedCase{1.0L / 3.0L, 3, "0.333"},
+                             FixedCase{100.0L, 0, "100"}, FixedCase{1e20L, 0, "100000000000000000000"},
+                             FixedCase{123456.5L, 0, "123457"}, FixedCase{0.000001L, 8, "0.00000100"}));
 
 TEST(ReportFormatter, UsesTheLocaleDecimalSeparator) {
     const ReportFormatter comma(",");

@@ -1,0 +1,63 @@
+#include "core/LocaleServices.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <regex>
+#include <vector>
+
+namespace zevo {
+namespace {
+
+TEST(LocaleServices, DecimalSeparatorFollowsTheLocale) {
+    EXPECT_EQ(CreateLocaleServices("ru_RU")->DecimalSeparator(), ",");
+    EXPECT_EQ(CreateLocaleServices("en_US")->DecimalSeparator(), ".");
+    EXPECT_EQ(CreateLocaleServices("")->DecimalSeparator(), ".");
+}
+
+TEST(LocaleServices, LocaleComesFromLcAllThenLang) {
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {{nullptr, "ru_RU.UTF-8", "ru_RU"}, {"en_US.UTF-8", "ru_RU.UTF-8", "en_US"},
+                          {"", "de_DE@euro", "de_DE"},       {nullptr, nullptr, ""},
+                          {"C", "ru_RU.UTF-8", ""},          {nullptr, "POSIX", ""}};
+    for (const Case& c : cases) {
+        c.lcAll ? setenv("LC_ALL", c.lcAll, 1) : unsetenv("LC_ALL");
+        c.lang ? setenv("LANG", c.lang, 1) : unsetenv("LANG");
+        EXPECT_EQ(LocaleIdFromEnvironment(), c.expected)
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lang ? c.lang : "-");
+    }
+}
+
+TEST(LocaleServices, HeaderDateIsShortDateSpaceTimeWithSeconds) {
+    const auto when = std::chrono::system_clock::time_point(std::chrono::seconds(1797900000));
+    const std::string ru = CreateLocaleServices("ru_RU", when)->CurrentDateTime();
+    EXPECT_TRUE(std::regex_match(ru, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)"))) << ru;
+    // The no-break space before AM/PM is a plain space, which Windows-1251 can hold.
+    const std::string en = CreateLocaleServices("en_US", when)->CurrentDateTime();
+    EXPECT_TRUE(std::regex_match(en, std::regex(R"(\d{1,2}/\d{1,2}/\d\d \d{1,2}:\d\d:\d\d [AP]M)"))) << en;
+}
+
+std::vector<std::string> Sorted(const LocaleServices& locale, std::vector<std::string> texts) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [&](const std::string& a, const std::string& b) { return locale.Less(a, b); });
+    return texts;
+}
+
+TEST(LocaleServices, CollationIgnoresCaseAndPutsSpaceBeforeDigits) {
+    const auto en = CreateLocaleServices("en_US");
+    EXPECT_EQ(Sorted(*en, {"/g/b1Pair.cry", "/g/A2Pair.cry", "/g/c3Pair.cry"}),
+              (std::vector<std::string>{"/g/A2Pair.cry", "/g/b1Pair.cry", "/g/c3Pair.cry"}));
+    EXPECT_EQ(Sorted(*en, {"33.3 %", " 6.3 %", "83.3 %", " 3.3 %"}),
+              (std::vector<std::string>{" 3.3 %", " 6.3 %", "33.3 %", "83.3 %"}));
+    EXPECT_EQ(en->Compare("Alpha", "ALPHA"), 0);
+    const auto ru = CreateLocaleServices("ru_RU");
+    EXPECT_EQ(Sorted(*ru, {"beta", "Яблоко", "alpha", "арбуз"}),
+              (std::vector<std::string>{"арбуз", "Яблоко", "alpha", "beta"}));
+}
+
+} // namespace
+} // namespace zevo
