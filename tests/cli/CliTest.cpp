@@ -1,0 +1,238 @@
+#include "cli/Cli.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "core/Windows1251.h"
+#include "fixtures/GroupFixtures.h"
+
+namespace zevo {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::AnswerFile;
+using fixtures::ReadBytes;
+using fixtures::WriteAnswerFile;
+using fixtures::WriteBytes;
+
+const auto kWhen = std::chrono::system_clock::time_point(std::chrono::seconds(1797900000));
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public testing::Test {
+protected:
+    Outcome Run(std::vector<std::string> args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = RunZevoPair(args, environment_, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    // A group of three experts judging four objects.
+    fs::path MakeGroup() { return MakeGroupIn(dir_.path()); }
+    static fs::path MakeGroupIn(const fs::path& base) {
+        const fs::path folder = base / "G7";
+        fs::create_directories(folder);
+        const std::vector<std::string> objects = {"Альфа", "Beta", "Gamma", "Delta"};
+        WriteAnswerFile(folder / "aPair.cry", AnswerFile("Иванов", objects, "111111"));
+        WriteAnswerFile(folder / "bPair.cry", AnswerFile("Petrov", objects, "110100"));
+        WriteAnswerFile(folder / "cPair.cry", AnswerFile("Sidorov", objects, "011011"));
+        return folder;
+    }
+
+    CliEnvironment environment_{std::nullopt, "ru_RU", kWhen};
+    fixtures::TempDir dir_;
+};
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+    const fs::path group = MakeGroup();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"analyse", group.string()},
+        {"report"},
+        {"report", group.string(), group.string()},
+        {"report", group.string(), "--colour"},
+        {"report", group.string(), "--output"},
+        {"report", group.string(), "--outlier", "abc"},
+        {"report", group.string(), "--outlier", "0.99"},
+        {"report", group.string(), "--outlier", "3.01"},
+        {"report", group.string(), "--outlier", "1,,5"},
+        {"report", group.string(), "--output", "a", "--output", "b"},
+        {"pack", group.string()},
+        {"decipher", "x", "--outlier", "2"},
+    };
+    for (const auto& args : cases) {
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.status, 2) << testing::PrintToString(args);
+        EXPECT_NE(o.err.find("Usage:"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "a"));
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const Outcome help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"report PATH", "decipher FILE", "encipher FILE", "pack GROUP_FOLDER",
+                             "--outlier", "--output", "ZEVO_PAIR_KEY", "Exit status"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(Run({"--version"}).out, "zevo-pair 2.01\n");
+}
+
+TEST_F(CliTest, ReportFileHoldsTheSameLinesAsStandardOutputInWindows1251WithCrLf) {
+    const fs::path group = MakeGroup();
+    const Outcome screen = Run({"report", group.string()});
+    ASSERT_EQ(screen.status, 0) << screen.err;
+    EXPECT_TRUE(screen.out.starts_with("       Анализ парных сравнений для группы: G7  Дата: "));
+    const Outcome saved = Run({"report", group.string(), "--output", (dir_ / "r.txt").string()});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.out, "");
+    std::string expected;
+    std::istringstream lines(screen.out);
+    for (std::string line; std::getline(lines, line);) {
+        expected += Utf8ToWindows1251(line) + "\r\n";
+    }
+    EXPECT_EQ(ReadBytes(dir_ / "r.txt"), expected);
+}
+
+TEST_F(CliTest, AnAnswerFileNamesItsWholeFolder) {
+    const fs::path group = MakeGroup();
+    EXPECT_EQ(Run({"report", (group / "bPair.cry").string()}).out, Run({"report", group.string()}).out);
+}
+
+TEST_F(CliTest, OutlierFactorTakesPointOrComma) {
+    const fs::path group = MakeGroup();
+    const Outcome point = Run({"report", group.string(), "--outlier", "1.5"});
+    const Outcome comma = Run({"report", group.string(), "--outlier=1,5"});
+    ASSERT_EQ(point.status, 0) << point.err;
+    EXPECT_EQ(point.out, comma.out);
+    EXPECT_NE(point.out, Run({"report", group.string()}).out);
+}
+
+TEST_F(CliTest, RefusedInputExitsWithOneAndWritesNothing) {
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& group)> make;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"missing folder", [](const fs::path& g) { return g / "nothing here"; }, "nothing here"},
+        {"empty folder",
+         [](const fs::path& g) {
+             fs::create_directories(g / "empty");
+             return g / "empty";
+         },
+         "empty"},
+        {"garbage file",
+         [](const fs::path& g) {
+             WriteBytes(g / "dPair.cry", std::string("\x01\x02garbage\xff\x00zz", 13));
+             return g;
+         },
+         "dPair.cry"},
+        {"non-integer line 9",
+         [](const fs::path& g) {
+             auto lines = AnswerFile("X", {"A", "B"}, "1");
+             lines.objectCount = "four";
+             WriteAnswerFile(g / "dPair.cry", lines);
+             return g;
+         },
+         "\"four\""},
+        {"a subfolder that matches",
+         [](const fs::path& g) {
+             fs::create_directories(g / "zPair.cry");
+             return g;
+         },
+         "zPair.cry"},
+        {"wrong answer length",
+         [](const fs::path& g) {
+             WriteAnswerFile(g / "dPair.cry", AnswerFile("Short", {"A", "B", "C", "D"}, "11111"));
+             return g;
+         },
+         "Expert 4 (Short): the answer has 5 characters, but the group needs 6."},
+        {"sixteen experts",
+         [](const fs::path& g) {
+             for (int k = 0; k < 13; ++k) {
+                 WriteAnswerFile(g / ("x" + std::to_string(k) + "Pair.cry"),
+                                 AnswerFile("E", {"A", "B", "C", "D"}, "111111"));
+             }
+             return g;
+         },
+         "16"},
+        {"a group data file under another key",
+         [](const fs::path& g) {
+             WriteBytes(g / "other.cry", "ppppppppppppppppppppppppppppppppppppppppp");
+             return g / "other.cry";
+         },
+         "other.cry"},
+    };
+    for (const Case& c : cases) {
+        fixtures::TempDir groups;
+        fixtures::TempDir dir;
+        const fs::path target = c.make(MakeGroupIn(groups.path()));
+        const fs::path output = dir / "report.txt";
+        WriteBytes(output, "earlier report");
+        const Outcome o = Run({"report", target.string(), "--output", output.string()});
+        EXPECT_EQ(o.status, 1) << c.what << ": " << o.err;
+        EXPECT_NE(o.err.find(c.inMessage), std::string::npos) << c.what << ": " << o.err;
+        EXPECT_EQ(ReadBytes(output), "earlier report") << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << c.what;
+    }
+}
+
+TEST_F(CliTest, ABadKeySettingStopsTheProgramWithoutShowingTheKey) {
+    const fs::path group = MakeGroup();
+    environment_.keySetting = "a key that is far too long to be one";
+    const Outcome o = Run({"report", group.string()});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("ZEVO_PAIR_KEY"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("far too long"), std::string::npos) << o.err;
+}
+
+TEST_F(CliTest, AnotherKeyReadsOnlyItsOwnFiles) {
+    const fs::path group = MakeGroup();
+    environment_.keySetting = "другой ключ";
+    EXPECT_EQ(Run({"report", group.string()}).status, 1);
+}
+
+TEST_F(CliTest, EncipherAndDecipherAreInverse) {
+    const std::string plain = "05.11.2012\r\n17\r\nИванов\r\n";
+    WriteBytes(dir_ / "plain.txt", plain);
+    ASSERT_EQ(Run({"encipher", (dir_ / "plain.txt").string(), "--output", (dir_ / "x.cry").string()}).status,
+              0);
+    const std::string letters = ReadBytes(dir_ / "x.cry");
+    EXPECT_EQ(letters.size(), 2 * plain.size());
+    EXPECT_EQ(letters.find_first_not_of("abcdefghijklmnop"), std::string::npos);
+    EXPECT_EQ(Run({"decipher", (dir_ / "x.cry").string()}).out, plain);
+    EXPECT_EQ(Run({"decipher", (dir_ / "missing.cry").string()}).status, 1);
+}
+
+TEST_F(CliTest, PackedGroupReportsLikeItsFolderBarTheCodes) {
+    const fs::path group = MakeGroup();
+    const fs::path data = dir_ / "G7.cry";
+    ASSERT_EQ(Run({"pack", group.string(), "--output", data.string()}).status, 0);
+    std::string fromFolder = Run({"report", group.string()}).out;
+    std::string fromData = Run({"report", data.string()}).out;
+    // Answer files carry the code 17; a group data file stores none, so every row keeps code 1.
+    for (std::string::size_type at; (at = fromFolder.find("     17\n")) != std::string::npos;) {
+        fromFolder.replace(at, 8, "      1\n");
+    }
+    EXPECT_EQ(fromData, fromFolder);
+}
+
+TEST_F(CliTest, AnUnwritableOutputIsRefused) {
+    const fs::path group = MakeGroup();
+    WriteBytes(dir_ / "file", "x");
+    const Outcome o = Run({"report", group.string(), "--output", (dir_ / "file" / "r.txt").string()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("r.txt"), std::string::npos) << o.err;
+}
+
+} // namespace
+} // namespace zevo
