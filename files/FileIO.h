@@ -9,7 +9,10 @@
 
 namespace zevo {
 
-// A path as messages show it.
+// A path as UTF-8 text, the form that sorting, group codes and messages work on.
+std::string PathUtf8(const std::filesystem::path& path);
+
+// A path as messages show it: in double quotes, control characters as '?'.
 std::string DisplayPath(const std::filesystem::path& path);
 
 // The whole content of a regular file. A folder, a missing or unreadable file, or one larger than

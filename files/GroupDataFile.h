@@ -28,10 +28,10 @@ Status SaveGroupDataFile(LineBuffer& buffer, const std::filesystem::path& file, 
 
 // What loading a group data file yields, filled step by step: on a failure the fields read so far are set.
 struct GroupDataContents {
-    std::string mLine;          // line 0 as it stands
-    std::string nLine;          // line 1 as it stands
-    std::optional<int32_t> m;   // set once line 0 was read as a count
-    std::optional<int32_t> n;   // set once line 1 was read as a count
+    std::string mLine;           // line 0 as it stands
+    std::string nLine;           // line 1 as it stands
+    std::optional<int32_t> m;    // set once line 0 was read as a count
+    std::optional<int32_t> n;    // set once line 1 was read as a count
     std::vector<ExpertRow> rows; // assessment date, name, answers; the code is left at its default
     std::vector<std::string> objectNames;
 };

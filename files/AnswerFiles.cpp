@@ -1,0 +1,181 @@
+#include "files/AnswerFiles.h"
+
+#include <algorithm>
+#include <cassert>
+#include <system_error>
+#include <utility>
+
+#include "core/Text.h"
+#include "files/FileIO.h"
+
+namespace zevo {
+namespace {
+
+constexpr std::string_view AnswerFileSuffix = "pair.cry";
+
+constexpr int64_t DateLine = 0;
+constexpr int64_t CodeLine = 1;
+constexpr int64_t NameLine = 2;
+constexpr int64_t ObjectCountLine = 9;
+constexpr int64_t AnswerLengthLine = 10;
+constexpr int64_t FirstObjectLine = 11;
+
+char AsciiLower(char ch) {
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// "*Pair.cry" without regard to case; the star also matches nothing, so "Pair.cry" itself is one.
+bool IsAnswerFileName(std::string_view name) {
+    if (name.size() < AnswerFileSuffix.size()) {
+        return false;
+    }
+    const std::string_view tail = name.substr(name.size() - AnswerFileSuffix.size());
+    return std::equal(tail.begin(), tail.end(), AnswerFileSuffix.begin(),
+                      [](char a, char b) { return AsciiLower(a) == b; });
+}
+
+Error InFile(const std::filesystem::path& file, const Error& error) {
+    return Error{DisplayPath(file) + ": " + error.message};
+}
+
+} // namespace
+
+std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile) {
+    std::filesystem::path folder = chosenFile.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem::path& folder,
+                                                           const LocaleServices& locale) {
+    std::vector<std::pair<std::string, std::filesystem::path>> found;
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::filesystem::path name = entry->path().filename();
+        if (IsAnswerFileName(name.native())) {
+            std::filesystem::path file = folder / name;
+            found.emplace_back(PathUtf8(file), std::move(file));
+        }
+    }
+    if (error) {
+        return Error{"Cannot list the folder " + DisplayPath(folder) + ": " + error.message() + "."};
+    }
+    if (found.empty()) {
+        return Error{DisplayPath(folder) + " holds no answer file (*Pair.cry)."};
+    }
+    if (found.size() > static_cast<std::size_t>(MaxExperts)) {
+        return Error{DisplayPath(folder) + " holds " + std::to_string(found.size()) +
+                     " answer files (*Pair.cry); a group has at most " + std::to_string(MaxExperts) + "."};
+    }
+    // Names the collation takes as equal (they differ in case only) keep one fixed order, so the window
+    // and the command line always fill the rows alike.
+    std::sort(found.begin(), found.end(), [&locale](const auto& a, const auto& b) {
+        const int order = locale.Compare(a.first, b.first);
+        return order != 0 ? order < 0 : a.first < b.first;
+    });
+    std::vector<std::filesystem::path> files;
+    files.reserve(found.size());
+    for (auto& [text, file] : found) {
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
+                      ExpertRow& row) {
+    if (Status loaded = buffer.LoadFile(file); !loaded) {
+        return loaded;
+    }
+    if (Status deciphered = DecipherLineBuffer(buffer, key); !deciphered) {
+        return InFile(file, deciphered.error());
+    }
+    row.name = buffer.Line(NameLine);
+    const Result<int32_t> objectCount =
+        ReadIntegerLine(buffer, ObjectCountLine, file, "the number of objects");
+    if (!objectCount) {
+        return objectCount.error();
+    }
+    // In 64 bits a huge or negative count just points past the end or before the start: no answers.
+    row.answers = buffer.Line(FirstObjectLine + int64_t{objectCount.value()});
+    row.assessmentDate = buffer.Line(DateLine);
+    const Result<int32_t> code = ReadIntegerLine(buffer, CodeLine, file, "the expert's code");
+    if (!code) {
+        return code.error();
+    }
+    row.code = code.value();
+    return {};
+}
+
+Result<GroupObjects> ReadGroupObjects(const LineBuffer& buffer, const std::filesystem::path& lastFile) {
+    GroupObjects objects;
+    const Result<int32_t> n = ReadIntegerLine(buffer, ObjectCountLine, lastFile, "the number of objects");
+    if (!n) {
+        return n.error();
+    }
+    if (n.value() < 1 || n.value() > MaxObjects) {
+        return Error{DisplayPath(lastFile) + ", line " + std::to_string(ObjectCountLine) +
+                     " (the number of objects): \"" + QuoteForMessage(buffer.Line(ObjectCountLine)) +
+                     "\" is not between 1 and " + std::to_string(MaxObjects) + "."};
+    }
+    objects.n = n.value();
+    const Result<int32_t> L = ReadIntegerLine(buffer, AnswerLengthLine, lastFile, "the answer length");
+    if (!L) {
+        return L.error();
+    }
+    objects.L = L.value();
+    objects.objectNames.reserve(static_cast<std::size_t>(objects.n));
+    for (int64_t k = 0; k < objects.n; ++k) {
+        objects.objectNames.push_back(buffer.Line(FirstObjectLine + k));
+    }
+    return objects;
+}
+
+std::string GroupCodeOfFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(folder, error);
+    if (error) {
+        path = folder;
+    }
+    path = path.lexically_normal();
+    while (!path.has_filename() && path.has_relative_path()) {
+        path = path.parent_path();
+    }
+    // A root folder has no name of its own; on Windows its drive ("C:") stands in.
+    return PathUtf8(path.has_filename() ? path.filename() : path.root_name());
+}
+
+void ApplyGroup(AnalysisState& state, int32_t m, const GroupObjects& objects) {
+    assert(m >= 0 && m <= MaxExperts);
+    assert(objects.n >= 0 && objects.n <= MaxObjects);
+    assert(objects.objectNames.size() == static_cast<std::size_t>(objects.n));
+    state.m = m;
+    state.n = objects.n;
+    state.L = objects.L;
+    for (int32_t k = 0; k < objects.n; ++k) {
+        SetObjectName(state, k, objects.objectNames[static_cast<std::size_t>(k)]);
+    }
+}
+
+Result<OpenedGroup> OpenGroupFolder(const std::filesystem::path& folder, const CipherKey& key,
+                                    const LocaleServices& locale, LineBuffer& buffer) {
+    Result<std::vector<std::filesystem::path>> files = ListAnswerFiles(folder, locale);
+    if (!files) {
+        return files.error();
+    }
+    OpenedGroup group;
+    group.rows.resize(files->size());
+    for (std::size_t k = 0; k < files->size(); ++k) {
+        if (Status read = ReadAnswerFile(buffer, files.value()[k], key, group.rows[k]); !read) {
+            return read.error();
+        }
+    }
+    Result<GroupObjects> objects = ReadGroupObjects(buffer, files.value().back());
+    if (!objects) {
+        return objects.error();
+    }
+    group.objects = std::move(objects).value();
+    group.groupCode = GroupCodeOfFolder(folder);
+    return group;
+}
+
+} // namespace zevo
