@@ -1,6 +1,31 @@
 #include "measures/Concordance.h"
 
+#include <cmath>
+
 namespace zevo {
-void ComputeConcordance(AnalysisState& state) { state.W = 0; }
-void AppendConcordanceSection(const AnalysisState&, const ReportFormatter&, ReportLines&) {}
+
+void ComputeConcordance(AnalysisState& state) {
+    const int32_t m = state.m;
+    const int32_t n = state.n;
+    long double h = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t r = 0; r < n; ++r) {
+            const int32_t c = state.ScoreDistribution[r][i];
+            if (c > 0) {
+                const long double p = static_cast<long double>(c) / m;
+                h -= p * std::log(p);
+            }
+        }
+    }
+    const long double hMax = n * std::log(static_cast<long double>(n));
+    state.W = 1 - h / hMax;
+}
+
+void AppendConcordanceSection(const AnalysisState& state, const ReportFormatter& format,
+                              ReportLines& report) {
+    report.AppendEmpty();
+    report.Append("*******Коэффициент согласия мнений экспертов");
+    report.Append(format("Энтропийный коэффициент конкордации Wэ = %5.3f [min=0 max=1].", {state.W}));
+}
+
 } // namespace zevo

@@ -1,5 +1,148 @@
 #include "measures/Functions.h"
 
+#include <cmath>
+#include <cstdint>
+#include <string>
+
 namespace zevo {
-void WriteScoreTable(const AnalysisState&, double, const ReportFormatter&, ReportLines&) {}
+namespace {
+
+// The outlier factor as a whole number of millionths: the factor is a decimal (the window steps it by
+// 0.01), and comparing with that decimal exactly keeps a score that lies exactly X standard deviations
+// from the mean unmarked, as the strict rule says, whatever binary residue X and SD carry.
+constexpr long double kFactorScale = 1e6L;
+
+// Whether `points` lies strictly more than X standard deviations from the object's mean. With T the
+// total, Q = sum over the experts of (m * p - T)^2 and x = X * 1e6, |p - T/m| > X * SD is the comparison
+// of whole numbers 1e12 * m * (m * p - T)^2 > x^2 * Q. For factors up to 3 both sides stay below 2^64,
+// which an extended real holds exactly.
+bool IsOutlier(int64_t m, int64_t points, int64_t total, int64_t q, long double factorMillionths) {
+    const auto deviation = static_cast<long double>(m * points - total);
+    return 1e12L * static_cast<long double>(m) * deviation * deviation >
+           factorMillionths * factorMillionths * static_cast<long double>(q);
+}
+
+} // namespace
+
+void WriteScoreTable(const AnalysisState& state, double outlierFactor, const ReportFormatter& format,
+                     ReportLines& report) {
+    const int32_t m = state.m;
+    const int32_t n = state.n;
+    const long double factor = std::round(static_cast<long double>(outlierFactor) * kFactorScale);
+    const std::size_t width = static_cast<std::size_t>(4 * m + 28);
+
+    std::string line;
+    line.reserve(width + 8);
+    format.Append(line, "%13d", {1});
+    for (int32_t k = 2; k <= m; ++k) {
+        format.Append(line, "%4d", {k});
+    }
+    line += "  Sum   M   V%  SD";
+    report.Append(std::move(line));
+    const std::string rule(width, '-');
+    report.Append(rule);
+
+    int64_t totals[MaxObjects] = {};
+    int64_t totalOfTotals = 0;
+    long double sumOfSD = 0;
+    long double sumOfV = 0;
+    for (int32_t a = 0; a < n; ++a) {
+        int64_t total = 0;
+        for (int32_t k = 0; k < m; ++k) {
+            total += state.ScoreMatrix[k][a];
+        }
+        int64_t q = 0;
+        for (int32_t k = 0; k < m; ++k) {
+            const int64_t d = int64_t{m} * state.ScoreMatrix[k][a] - total;
+            q += d * d;
+        }
+        totals[a] = total;
+        totalOfTotals += total;
+
+        line.clear();
+        line.reserve(width);
+        format.Append(line, "%10s", {state.ShortObjectNames[a]});
+        for (int32_t k = 0; k < m; ++k) {
+            const int32_t points = state.ScoreMatrix[k][a];
+            format.Append(line, "%3d%1s", {points, IsOutlier(m, points, total, q, factor) ? "v" : " "});
+        }
+        const long double mean = state.ObjectMeans[a];
+        const long double sd = state.ObjectSD[a];
+        const double variation = total > 0 ? static_cast<double>(100 * sd / mean) : 0.0;
+        format.Append(line, "%4.0f%5.1f%4.0f%5.2f", {state.ObjectTotals[a], mean, variation, sd});
+        report.Append(std::move(line));
+        sumOfSD += sd;
+        sumOfV += variation;
+    }
+    report.Append(rule);
+
+    line.clear();
+    line.reserve(width);
+    format.Append(line, "%10s", {"NЦик.тр"});
+    for (int32_t k = 0; k < m; ++k) {
+        format.Append(line, k == 0 ? "%3d" : "%4d", {state.CircularTriadCount[k]});
+    }
+    // The totals are whole numbers, so their column means are taken from the integer sum at once.
+    const long double meanTotal = static_cast<long double>(totalOfTotals) / n;
+    const long double meanMean = static_cast<long double>(totalOfTotals) / (int64_t{m} * n);
+    format.Append(line, "%5.0f%5.1f%4.0f%5.2f", {meanTotal, meanMean, sumOfV / n, sumOfSD / n});
+    report.Append(std::move(line));
+
+    report.AppendEmpty();
+    line.clear();
+    format.Append(line, "%14d", {1});
+    for (int32_t a = 2; a <= n; ++a) {
+        format.Append(line, "%10d", {a});
+    }
+    report.Append(std::move(line));
+
+    line.clear();
+    format.Append(line, "%14s", {state.ShortObjectNames[0]});
+    for (int32_t a = 1; a < n; ++a) {
+        format.Append(line, "%10s", {state.ShortObjectNames[a]});
+    }
+    line += " Х.ср";
+    report.Append(std::move(line));
+
+    // Ranks by total points with ties averaged: an object with `below` objects of smaller total and
+    // `equal` objects of the same total (itself included) holds the ascending positions below + 1 to
+    // below + equal, whose mean is below + (equal + 1) / 2. The shown rank counts from the top, and
+    // twice every rank is a whole number, so the halves of ties are exact.
+    line.clear();
+    line += "Ранг";
+    for (int32_t a = 0; a < n; ++a) {
+        int32_t below = 0;
+        int32_t equal = 0;
+        for (int32_t b = 0; b < n; ++b) {
+            below += totals[b] < totals[a] ? 1 : 0;
+            equal += totals[b] == totals[a] ? 1 : 0;
+        }
+        const int32_t twiceAscending = 2 * below + equal + 1;
+        const long double shown = static_cast<long double>(2 * (n + 1) - twiceAscending) / 2;
+        format.Append(line, "%10.1f", {shown});
+    }
+    format.Append(line, "%5.1f", {static_cast<long double>(n + 1) / 2});
+    report.Append(std::move(line));
+
+    // P = (n/2 + total) * 100 / n^2 = 50 * (n + 2 * total) / n^2: one division of whole numbers each,
+    // so that the halves of the rounding rule are met exactly.
+    const int64_t nn = int64_t{n} * n;
+    const int64_t sumOfDoubled = nn + 2 * totalOfTotals; // the sum over the objects of n + 2 * total
+    line.clear();
+    line += "   %";
+    for (int32_t a = 0; a < n; ++a) {
+        const long double percentage = static_cast<long double>(50 * (n + 2 * totals[a])) / nn;
+        format.Append(line, "%10.0f", {percentage});
+    }
+    format.Append(line, "%5.0f", {static_cast<long double>(50 * sumOfDoubled) / (nn * n)});
+    report.Append(std::move(line));
+
+    line.clear();
+    line += "От.%";
+    for (int32_t a = 0; a < n; ++a) {
+        format.Append(line, "%10.2f", {static_cast<long double>(n + 2 * totals[a]) / sumOfDoubled});
+    }
+    report.Append(std::move(line));
+}
+
 } // namespace zevo
