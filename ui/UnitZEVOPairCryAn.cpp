@@ -1,0 +1,767 @@
+#include "ui/UnitZEVOPairCryAn.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTextCursor>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "core/AnalysisRun.h"
+#include "files/AnswerFiles.h"
+#include "files/FileIO.h"
+#include "files/GroupDataFile.h"
+#include "ui/About.h"
+#include "ui/DecimalSpinEdit.h"
+#include "ui/MenuBarStyle.h"
+#include "ui/PathText.h"
+#include "ui/Pictures.h"
+
+namespace {
+
+const QString WindowCaption = "ZEVO.Pair - Анализ экспертных оценок (парные сравнения)";
+const QString InstructionText = "Для просмотра Ф.И.О. экспертов кликните \"мышкой\" по соответсвующему полю.";
+const QString NameLengthText = "Длина имен экспертов в таблицах - 9 символов.";
+const QString AnswerFieldHint = "Поле ввода ответов экспертов ([1]-выбор первого в паре, [0]-выбор второго)";
+const QString CryFilter = "CRY Files (*.cry)|*.cry";
+const QString ReportFilter = "RTF-файлы (*.rtf)|*.rtf";
+const QString GroupDataFilter = "CRY-файлы (*.cry)|*.cry";
+const QColor Maroon(128, 0, 0);
+constexpr const char* TagProperty = "tag";
+constexpr int StartReportFontSize = 11;
+constexpr int RowTop = 135;
+constexpr int RowPitch = 38;
+constexpr int NameFieldWidth = 137;
+constexpr int GroupDataNameFieldWidth = 337;
+
+// A line of a file never holds a line break, so this name tells that reading stopped before the name.
+const std::string NameNotRead = "\n";
+
+// The busy cursor for the whole of a command, restored on every way out.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { Restore(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+    void Restore() {
+        if (active_) {
+            active_ = false;
+            QApplication::restoreOverrideCursor();
+        }
+    }
+
+private:
+    bool active_ = true;
+};
+
+// The designer's fonts are Windows fonts; elsewhere their metric-compatible stand-ins are taken.
+void InstallFontStandIns() {
+#ifndef _WIN32
+    static const bool installed = [] {
+        QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+        QFont::insertSubstitution("Arial", "Liberation Sans");
+        QFont::insertSubstitution("Courier New", "Liberation Mono");
+        QFont::insertSubstitution("Times New Roman", "Liberation Serif");
+        return true;
+    }();
+    (void)installed;
+#endif
+}
+
+QFont PixelFont(const char* family, int pixels, bool bold = false) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont PointFont(const char* family, int points) {
+    QFont font(family);
+    font.setPointSize(points);
+    return font;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+QGroupBox* Box(QWidget* parent, const char* name) {
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(name);
+    box->setGeometry(8, -4, 137, 129);
+    box->setFont(PixelFont("MS Sans Serif", 16, true));
+    SetTextColour(box, Maroon);
+    box->hide();
+    return box;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* CountField(QWidget* parent, const char* name, int x, int y) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setGeometry(x, y, 49, 27);
+    field->setReadOnly(true);
+    field->setAlignment(Qt::AlignCenter);
+    field->setFont(PixelFont("Arial", 19, true));
+    SetTextColour(field, Qt::black);
+    return field;
+}
+
+QLabel* CountLabel(QWidget* parent, const char* name, int top) {
+    constexpr int RightEdge = 132;
+    constexpr int Width = 34;
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(RightEdge - Width, top, Width, 22);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFont(PixelFont("Arial", 19, true));
+    SetTextColour(label, Qt::black);
+    return label;
+}
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
+
+} // namespace
+
+TForm1::TForm1(zevo::WindowServices services, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)) {
+    InstallFontStandIns();
+    setObjectName("Form1");
+    setWindowTitle(WindowCaption);
+    setWindowIcon(zevo::ProgramIcon());
+    setFont(PointFont("MS Sans Serif", 8));
+    resize(1032, 637);
+    setWindowState(Qt::WindowMaximized);
+    BuildControls();
+    BuildMenu();
+    BuildStatusBar();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // A window that goes away without being closed still gives the taskbar back.
+    if (taskbarHidden_) {
+        services_.taskbar.Show();
+    }
+    MainMenu1->setStyle(nullptr);
+    delete menuBarStyle_;
+}
+
+void TForm1::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName("ClientArea");
+    QPalette palette = client->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    client->setPalette(palette);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+
+    // Created back to front: the outlier box, the group box, the counts box.
+    gbValueExtrim = Box(client, "gbValueExtrim");
+    Label1 = new QLabel(" Outliers X*SD", gbValueExtrim);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(9, 16, 117, 20);
+    seValueExtrim = new zevo::DecimalSpinEdit(gbValueExtrim);
+    seValueExtrim->setObjectName("seValueExtrim");
+    seValueExtrim->setGeometry(34, 45, 67, 28);
+    seValueExtrim->setRange(1.0, 3.0);
+    seValueExtrim->setSingleStep(0.01);
+    seValueExtrim->setDecimals(2);
+    seValueExtrim->setValue(1.96);
+    seValueExtrim->setAlignment(Qt::AlignCenter);
+    seValueExtrim->setFont(PixelFont("MS Sans Serif", 21));
+    SetTextColour(seValueExtrim, Qt::black);
+    bbValueExtrim = new QPushButton("Ввод", gbValueExtrim);
+    bbValueExtrim->setObjectName("bbValueExtrim");
+    bbValueExtrim->setGeometry(14, 90, 109, 28);
+    bbValueExtrim->setFont(PixelFont("MS Sans Serif", 19));
+    bbValueExtrim->setToolTip("Ввод полей для фамилий и ответов");
+    connect(bbValueExtrim, &QPushButton::clicked, this, &TForm1::bbValueExtrimClick);
+
+    gbNum = Box(client, "gbNum");
+    const QFont captionFont = PixelFont("MS Sans Serif", 15, true);
+    Label2 = Label(gbNum, "Label2", " N экспертов", 6, 16);
+    Label4 = Label(gbNum, "Label4", " N объектов", 6, 40);
+    Label3 = new QLabel("Имя группы", gbNum);
+    Label3->setObjectName("Label3");
+    Label3->setGeometry(9, 68, 117, 20);
+    Label3->setAlignment(Qt::AlignCenter);
+    for (QLabel* label : {Label2, Label4, Label3}) {
+        label->setFont(captionFont);
+    }
+    Label2->adjustSize();
+    Label4->adjustSize();
+    laExNum = CountLabel(gbNum, "laExNum", 12);
+    laObNum = CountLabel(gbNum, "laObNum", 36);
+    edCodeGroup = new QLineEdit("Код группы", gbNum);
+    edCodeGroup->setObjectName("edCodeGroup");
+    edCodeGroup->setGeometry(8, 93, 121, 27);
+    edCodeGroup->setFont(PixelFont("Arial", 16, true));
+    SetTextColour(edCodeGroup, Qt::black);
+
+    gbNum1 = Box(client, "gbNum1");
+    Label6 = Label(gbNum1, "Label6", " N экспертов", 22, 18);
+    Label8 = Label(gbNum1, "Label8", " N объектов", 22, 72);
+    for (QLabel* label : {Label6, Label8}) {
+        label->setFont(captionFont);
+        label->adjustSize();
+    }
+    ceExNum = CountField(gbNum1, "ceExNum", 46, 40);
+    ceObNum = CountField(gbNum1, "ceObNum", 46, 92);
+
+    meResult = new QPlainTextEdit(client);
+    meResult->setObjectName("meResult");
+    meResult->setGeometry(152, 4, 865, ShortReportHeight);
+    meResult->setProperty(TagProperty, 0);
+    meResult->setFont(PointFont("Courier New", StartReportFontSize));
+    meResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+    meResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    meResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    meResult->hide();
+
+    EditName = new QLineEdit(client);
+    EditName->setObjectName("EditName");
+    EditName->setGeometry(8, RowTop, GroupDataNameFieldWidth, 26);
+    EditName->setFont(PointFont("Courier New", 12));
+    EditName->hide();
+    EditAnswer = new QLineEdit(client);
+    EditAnswer->setObjectName("EditAnswer");
+    EditAnswer->setGeometry(352, RowTop, 665, 26);
+    EditAnswer->setFont(PointFont("Courier New", 12));
+    EditAnswer->hide();
+    EditAnswer->installEventFilter(this);
+}
+
+void TForm1::BuildMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName("MainMenu1");
+    MainMenu1->setFont(QApplication::font("QMenuBar"));
+    menuBarStyle_ = new zevo::MenuBarStyle(QStyleFactory::create(QApplication::style()->name()));
+    MainMenu1->setStyle(menuBarStyle_);
+
+    auto command = [this](QAction*& action, const char* name, const QIcon& picture, const QString& caption,
+                          const QList<QKeySequence>& keys, void (TForm1::*handler)()) {
+        action = new QAction(picture, caption, this);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    MainMenu1->addAction(command(mmOpen, "mmOpen", zevo::OpenFolderPicture(), "Open", {QKeySequence::Open},
+                                 &TForm1::mmOpenClick));
+    MainMenu1->addAction(command(mmSave, "mmSave", zevo::DiskettePicture(), "Save", {QKeySequence::Save},
+                                 &TForm1::mmSaveResultClick));
+    MainMenu1->addAction(command(mmFSizeMn, "mmFSizeMn", zevo::MagnifierMinusPicture(), "Font",
+                                 {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &TForm1::mmFSizeMnClick));
+    MainMenu1->addAction(
+        command(mmFSizePl, "mmFSizePl", zevo::MagnifierPlusPicture(), "Font",
+                {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+                &TForm1::mmFSizePlClick));
+    mmOpen->setToolTip("Открыть группу экспертов");
+    mmSave->setToolTip("Записать отчет в файл");
+    mmFSizeMn->setToolTip("Уменьшить шрифт отчета");
+    mmFSizePl->setToolTip("Увеличить шрифт отчета");
+    mmSave->setEnabled(false);
+    SetFontCommandsEnabled(false);
+
+    mmGroup = MainMenu1->addMenu("Данные");
+    mmGroup->setObjectName("mmGroup");
+    mmGroup->addAction(command(mmGroupData, "mmGroupData", QIcon(), "Ввод данных группы из файла...",
+                               {QKeySequence(Qt::CTRL | Qt::Key_L)}, &TForm1::mmGroupDataClick));
+    mmGroup->addAction(command(mmSaveData, "mmSaveData", QIcon(), "Запись данных группы в файл...",
+                               {QKeySequence(Qt::CTRL | Qt::Key_D)}, &TForm1::mmSaveDataClick));
+
+    mmReport = MainMenu1->addMenu("Анализ");
+    mmReport->setObjectName("mmReport");
+    mmReport->addAction(command(mmAnalysis, "mmAnalysis", QIcon(), "Выполнить анализ",
+                                {QKeySequence(Qt::Key_F9)}, &TForm1::mmAnalysisClick));
+    mmReport->addAction(command(mmZoom, "mmZoom", QIcon(), "Увеличить/уменьшить поле отчета",
+                                {QKeySequence(Qt::Key_F8)}, &TForm1::mmZoomClick));
+
+    mmHelp = MainMenu1->addMenu("Справка");
+    mmHelp->setObjectName("mmHelp");
+    mmHelp->addAction(command(mmAbout, "mmAbout", QIcon(), "О программе ZEVO-Pair...",
+                              {QKeySequence(Qt::Key_F1)}, &TForm1::mmAboutClick));
+}
+
+void TForm1::BuildStatusBar() {
+    sbShotInstr = new QStatusBar(this);
+    sbShotInstr->setObjectName("sbShotInstr");
+    sbShotInstr->setSizeGripEnabled(false);
+    sbShotInstr->setFixedHeight(22);
+    sbShotInstr->setFont(PixelFont("Times New Roman", 17));
+    for (std::size_t k = 0; k < sbShotInstrPanels.size(); ++k) {
+        auto* panel = new QLabel(sbShotInstr);
+        panel->setObjectName(QString("sbShotInstrPanel%1").arg(k));
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        sbShotInstrPanels[k] = panel;
+    }
+    sbShotInstrPanels[0]->setFixedWidth(152);
+    sbShotInstrPanels[0]->setText("Max N экспер. = 15");
+    sbShotInstr->addWidget(sbShotInstrPanels[0]);
+    sbShotInstr->addWidget(sbShotInstrPanels[1], 1);
+    setStatusBar(sbShotInstr);
+}
+
+void TForm1::FormCreate() {
+    QWidget* client = centralWidget();
+    for (int r = 0; r < RowCount; ++r) {
+        const int top = RowTop + RowPitch * r;
+        auto* name = new QLineEdit(client);
+        name->setObjectName(QString("EditName%1").arg(r + 1));
+        name->setGeometry(8, top, NameFieldWidth, 26);
+        name->setFont(PointFont("Courier New", 12));
+        name->setProperty(TagProperty, 1);
+        name->installEventFilter(this);
+        name->hide();
+        EditNames[static_cast<std::size_t>(r)] = name;
+
+        auto* answer = new QLineEdit(client);
+        answer->setObjectName(QString("EditAnswer%1").arg(r + 1));
+        answer->setGeometry(352, top, 665, 27);
+        answer->setFont(PointFont("Courier New", 12));
+        answer->setReadOnly(true);
+        answer->setToolTip(AnswerFieldHint);
+        answer->hide();
+        EditAnswers[static_cast<std::size_t>(r)] = answer;
+    }
+
+#ifdef _WIN32
+    const HMENU systemMenu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
+    const std::wstring caption = QString("О программе").toStdWString();
+    AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(systemMenu, MF_STRING, AboutCommand, caption.c_str());
+#else
+    // No system menu to extend: the item goes at the end of the window's own menu instead.
+    MainMenu1->addSeparator();
+    mmSystemAbout = MainMenu1->addAction("О программе");
+    mmSystemAbout->setObjectName("mmSystemAbout");
+    connect(mmSystemAbout, &QAction::triggered, this, [this] { SystemCommand(AboutCommand); });
+#endif
+
+    services_.taskbar.Hide();
+    taskbarHidden_ = true;
+}
+
+void TForm1::FormShow() {
+    programFolder_ = services_.programFolder.empty() ? zevo::PathOf(QCoreApplication::applicationDirPath())
+                                                     : services_.programFolder;
+    ceExNum->clear();
+    ceObNum->clear();
+}
+
+void TForm1::FormClose() {
+    if (taskbarHidden_) {
+        services_.taskbar.Show();
+        taskbarHidden_ = false;
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == EditAnswer && event->type() == QEvent::KeyPress) {
+        return EditAnswerKeyPress(*static_cast<QKeyEvent*>(event));
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto found = std::find(EditNames.begin(), EditNames.end(), watched);
+        if (found != EditNames.end() && mouse->button() == Qt::LeftButton &&
+            (*found)->rect().contains(mouse->position().toPoint())) {
+            EditNameClick(*found);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+#ifdef _WIN32
+bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (eventType == "windows_generic_MSG") {
+        const auto* msg = static_cast<const MSG*>(message);
+        if (msg->message == WM_SYSCOMMAND) {
+            SystemCommand(static_cast<int>(msg->wParam));
+        }
+    }
+    // Every system command, the About item's too, then gets the default handling.
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+#endif
+
+void TForm1::SystemCommand(int command) {
+    if (command == AboutCommand) {
+        mmAboutClick();
+    }
+}
+
+bool TForm1::EditAnswerKeyPress(const QKeyEvent& event) const {
+    const QString typed = event.text();
+    if (typed == "0" || typed == "1") {
+        return false;
+    }
+    if (event.key() == Qt::Key_Backspace) {
+        return true;
+    }
+    // Only keys that type a character are filtered; moving the cursor is no key press of the field.
+    const bool typesCharacter = !typed.isEmpty() && event.key() != Qt::Key_Delete &&
+                                event.key() != Qt::Key_Tab && event.key() != Qt::Key_Backtab;
+    return typesCharacter;
+}
+
+zevo::ExpertRow TForm1::Row(int r) const {
+    const QLineEdit* name = EditNames[static_cast<std::size_t>(r)];
+    zevo::ExpertRow row;
+    row.name = Utf8(name->text());
+    row.code = name->property(TagProperty).toInt();
+    row.assessmentDate = Utf8(name->toolTip());
+    row.answers = Utf8(EditAnswers[static_cast<std::size_t>(r)]->text());
+    return row;
+}
+
+void TForm1::SetRow(int r, const zevo::ExpertRow& row) {
+    QLineEdit* name = EditNames[static_cast<std::size_t>(r)];
+    name->setText(Text(row.name));
+    name->setProperty(TagProperty, row.code);
+    name->setToolTip(Text(row.assessmentDate));
+    EditAnswers[static_cast<std::size_t>(r)]->setText(Text(row.answers));
+}
+
+std::vector<zevo::ExpertRow> TForm1::LoadedRows() const {
+    std::vector<zevo::ExpertRow> rows;
+    const int m = std::clamp(state_.m, 0, RowCount);
+    for (int r = 0; r < m; ++r) {
+        rows.push_back(Row(r));
+    }
+    return rows;
+}
+
+QString TForm1::StatusText(int panel) const {
+    return sbShotInstrPanels[static_cast<std::size_t>(panel)]->text();
+}
+
+void TForm1::SetStatusText(const QString& text) {
+    sbShotInstrPanels[1]->setText(text);
+}
+
+void TForm1::ShowError(const std::string& message) {
+    services_.messages.ShowError(this, Text(message));
+}
+
+QString TForm1::FolderBelowProgram(const char* name) const {
+    return zevo::TextOf(programFolder_ / name);
+}
+
+void TForm1::HideAllRows() {
+    for (int r = 0; r < RowCount; ++r) {
+        EditNames[static_cast<std::size_t>(r)]->hide();
+        EditAnswers[static_cast<std::size_t>(r)]->hide();
+        EditNames[static_cast<std::size_t>(r)]->setToolTip(QString());
+    }
+}
+
+void TForm1::SetFontCommandsEnabled(bool enabled) {
+    mmFSizeMn->setEnabled(enabled);
+    mmFSizePl->setEnabled(enabled);
+}
+
+void TForm1::SetReportHeight(int height, int tag) {
+    meResult->resize(meResult->width(), height);
+    meResult->setProperty(TagProperty, tag);
+}
+
+void TForm1::SetReportFontSize(int points) {
+    QFont font = meResult->font();
+    font.setPointSize(points);
+    meResult->setFont(font);
+    QTextCursor cursor = meResult->textCursor();
+    cursor.clearSelection();
+    meResult->setTextCursor(cursor);
+}
+
+void TForm1::RunAnalysis() {
+    // The factor as typed counts, even while the field still has the focus.
+    seValueExtrim->interpretText();
+    const std::vector<zevo::ExpertRow> rows = LoadedRows();
+    const std::string groupCode = Utf8(edCodeGroup->text());
+    const zevo::AnalysisInput input{rows, groupCode, seValueExtrim->value()};
+    if (!zevo::RunAnalysis(state_, input, services_.locale, report_)) {
+        return;
+    }
+    meResult->setUpdatesEnabled(false);
+    meResult->setPlainText(Text(zevo::JoinReportLines(report_.Lines())));
+    meResult->setUpdatesEnabled(true);
+    meResult->raise();
+    SetReportHeight(TallReportHeight, 1);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        EditNames[r]->show();
+    }
+    SetStatusText(NameLengthText);
+}
+
+void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::path>()>& chooseFolder) {
+    SetFontCommandsEnabled(false);
+    BusyCursor busy;
+    if (const std::optional<std::filesystem::path> folder = chooseFolder()) {
+        if (const zevo::Status loaded = LoadGroupFolder(*folder); !loaded) {
+            busy.Restore();
+            ShowError(loaded.error().message);
+            return;
+        }
+    }
+    RunAnalysis();
+    SetFontCommandsEnabled(true);
+}
+
+zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
+    HideAllRows();
+    zevo::Result<std::vector<std::filesystem::path>> files = zevo::ListAnswerFiles(folder, services_.locale);
+    if (!files) {
+        return files.error();
+    }
+    // Rows are filled file by file; a failure keeps the rows filled so far, as the user last saw them.
+    for (std::size_t k = 0; k < files->size(); ++k) {
+        const int r = static_cast<int>(k);
+        zevo::ExpertRow row = Row(r);
+        const std::string earlierName = row.name;
+        row.name = NameNotRead;
+        const zevo::Status read = zevo::ReadAnswerFile(lineBuffer_, files.value()[k], services_.key, row);
+        if (row.name == NameNotRead) {
+            row.name = earlierName;
+        } else {
+            EditNames[k]->show();
+        }
+        SetRow(r, row);
+        if (!read) {
+            return read;
+        }
+    }
+    zevo::Result<zevo::GroupObjects> objects = zevo::ReadGroupObjects(lineBuffer_, files->back());
+    if (!objects) {
+        return objects.error();
+    }
+    const auto m = static_cast<int32_t>(files->size());
+    ceExNum->setText(QString::number(m));
+    ceObNum->setText(QString::number(objects->n));
+    zevo::ApplyGroup(state_, m, objects.value());
+    gbNum1->show();
+    gbNum1->raise();
+    edCodeGroup->setText(Text(zevo::GroupCodeOfFolder(folder)));
+    meResult->show();
+    meResult->clear();
+    mmSave->setEnabled(true);
+    gbNum->raise();
+    SetStatusText(InstructionText);
+    return {};
+}
+
+void TForm1::mmOpenClick() {
+    RunOpenCommand([this]() -> std::optional<std::filesystem::path> {
+        const zevo::FileDialogRequest request{.title = "Ввод данных группы экспертов",
+                                              .filter = CryFilter,
+                                              .startFolder = FolderBelowProgram("Groups"),
+                                              .fileName = QString(),
+                                              .confirmOverwrite = false};
+        const std::optional<QString> chosen = services_.dialogs.ChooseFileToOpen(this, request);
+        if (!chosen) {
+            return std::nullopt;
+        }
+        return zevo::FolderOfChosenFile(zevo::PathOf(*chosen));
+    });
+}
+
+void TForm1::OpenGroupAt(const QString& folderOrFile) {
+    RunOpenCommand([&folderOrFile]() -> std::optional<std::filesystem::path> {
+        const QFileInfo info(folderOrFile);
+        const std::filesystem::path path = zevo::PathOf(info.absoluteFilePath());
+        return info.isDir() ? path : zevo::FolderOfChosenFile(path);
+    });
+}
+
+void TForm1::mmSaveResultClick() {
+    const std::string fileName = state_.groupCode + " Pair.rtf";
+    const zevo::FileDialogRequest request{
+        .title = "Запись экспертных оценок в rtf.файл",
+        .filter = ReportFilter,
+        .startFolder = FolderBelowProgram("Results"),
+        .fileName = zevo::TextOf(programFolder_ / "Results" / zevo::PathOf(Text(fileName))),
+        .confirmOverwrite = true};
+    const std::optional<QString> chosen = services_.dialogs.ChooseFileToSave(this, request);
+    if (!chosen) {
+        return;
+    }
+    const std::vector<std::string> lines = zevo::SplitReportText(Utf8(meResult->toPlainText()));
+    if (const zevo::Status written =
+            zevo::WriteFileAtomically(zevo::PathOf(*chosen), zevo::EncodeReportFile(lines));
+        !written) {
+        ShowError(written.error().message);
+    }
+}
+
+void TForm1::mmFSizeMnClick() {
+    if (const int size = meResult->font().pointSize(); size > MinReportFontSize) {
+        SetReportFontSize(size - 1);
+    }
+}
+
+void TForm1::mmFSizePlClick() {
+    if (const int size = meResult->font().pointSize(); size < MaxReportFontSize) {
+        SetReportFontSize(size + 1);
+    }
+}
+
+void TForm1::bbValueExtrimClick() {
+    RunAnalysis();
+}
+
+void TForm1::mmAnalysisClick() {
+    RunAnalysis();
+    SetFontCommandsEnabled(true);
+}
+
+void TForm1::mmZoomClick() {
+    if (meResult->property(TagProperty).toInt() == 0) {
+        SetReportHeight(TallReportHeight, 1);
+        gbNum->lower();
+    } else {
+        SetReportHeight(ShortReportHeight, 0);
+        gbNum->raise();
+    }
+}
+
+void TForm1::mmAboutClick() {
+    if (aboutBox_ != nullptr) {
+        aboutBox_->ShowWithoutWaiting();
+    }
+}
+
+void TForm1::EditNameClick(QLineEdit* field) {
+    SetStatusText(field->text() + " Код: " + QString::number(field->property(TagProperty).toInt()) +
+                  " Дата: " + field->toolTip());
+}
+
+void TForm1::mmSaveDataClick() {
+    const zevo::FileDialogRequest request{.title = "Запись групповых данных в *.cry файл",
+                                          .filter = GroupDataFilter,
+                                          .startFolder = FolderBelowProgram("Data"),
+                                          .fileName = edCodeGroup->text() + ".cry",
+                                          .confirmOverwrite = true};
+    const std::optional<QString> chosen = services_.dialogs.ChooseFileToSave(this, request);
+    if (!chosen) {
+        return;
+    }
+    const std::vector<zevo::ExpertRow> rows = LoadedRows();
+    const auto n = static_cast<std::size_t>(std::clamp(state_.n, 0, zevo::MaxObjects));
+    const std::span<const std::string> objectNames(state_.ObjectNames.data(), n);
+    if (const zevo::Status saved =
+            zevo::SaveGroupDataFile(lineBuffer_, zevo::PathOf(*chosen), services_.key, rows, objectNames);
+        !saved) {
+        ShowError(saved.error().message);
+    }
+}
+
+void TForm1::mmGroupDataClick() {
+    BusyCursor busy;
+    const zevo::FileDialogRequest request{.title = "Ввод данных экспертов из файла данных по группе",
+                                          .filter = CryFilter,
+                                          .startFolder = FolderBelowProgram("Data"),
+                                          .fileName = QString(),
+                                          .confirmOverwrite = false};
+    const std::optional<QString> chosen = services_.dialogs.ChooseFileToOpen(this, request);
+    if (!chosen) {
+        return;
+    }
+    if (const zevo::Status loaded = LoadGroupDataFile(zevo::PathOf(*chosen)); !loaded) {
+        busy.Restore();
+        ShowError(loaded.error().message);
+    }
+}
+
+zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
+    HideAllRows();
+    zevo::GroupDataContents contents;
+    // A refused file changes nothing but the hidden rows: the counts of the group held stay with it.
+    if (zevo::Status read = zevo::ReadGroupDataFile(lineBuffer_, file, services_.key, contents); !read) {
+        return read;
+    }
+    laExNum->setText(Text(contents.mLine));
+    laObNum->setText(Text(contents.nLine));
+    const int32_t m = contents.m.value_or(0);
+    const int32_t n = contents.n.value_or(0);
+    for (int r = 0; r < m && static_cast<std::size_t>(r) < contents.rows.size(); ++r) {
+        const zevo::ExpertRow& read = contents.rows[static_cast<std::size_t>(r)];
+        zevo::ExpertRow row = Row(r); // the code is not in the file; the row keeps its own
+        row.assessmentDate = read.assessmentDate;
+        row.name = read.name;
+        row.answers = read.answers;
+        SetRow(r, row);
+        QLineEdit* name = EditNames[static_cast<std::size_t>(r)];
+        name->show();
+        name->resize(GroupDataNameFieldWidth, name->height());
+        EditAnswers[static_cast<std::size_t>(r)]->show();
+    }
+    zevo::GroupObjects objects;
+    objects.n = n;
+    objects.L = n * (n - 1) / 2;
+    objects.objectNames = contents.objectNames;
+    objects.objectNames.resize(static_cast<std::size_t>(n));
+    zevo::ApplyGroup(state_, m, objects);
+    SetFontCommandsEnabled(false);
+    gbNum->show();
+    gbValueExtrim->show();
+    edCodeGroup->setText(Text(zevo::GroupCodeOfDataFile(file)));
+    meResult->show();
+    meResult->clear();
+    mmSave->setEnabled(true);
+    gbNum->raise();
+    SetStatusText(InstructionText);
+    return {};
+}

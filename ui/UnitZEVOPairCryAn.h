@@ -1,0 +1,182 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "core/AnalysisState.h"
+#include "core/ExpertRow.h"
+#include "core/LocaleServices.h"
+#include "core/ReportLines.h"
+#include "core/Result.h"
+#include "files/CipherKey.h"
+#include "files/LineBuffer.h"
+#include "ui/Platform.h"
+
+class QAction;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class TAboutBox;
+
+namespace zevo {
+class DecimalSpinEdit;
+class MenuBarStyle;
+
+// What the main window is given instead of reaching for the desktop itself. The locale and the three
+// seams must outlive the window.
+struct WindowServices {
+    const LocaleServices& locale;
+    FileDialogs& dialogs;
+    MessageBoxes& messages;
+    Taskbar& taskbar;
+    CipherKey key;
+    // The base of "Groups", "Data" and "Results"; empty: the folder of the running executable.
+    std::filesystem::path programFolder;
+};
+} // namespace zevo
+
+// The program's main window: the expert rows of the loaded group, the report area, the counts and
+// outlier boxes, the menu and the status bar, and every command of the program.
+class TForm1 final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int RowCount = zevo::MaxExperts;
+    static constexpr int ShortReportHeight = 121;
+    static constexpr int TallReportHeight = 704;
+    static constexpr int AboutCommand = 1025;
+    static constexpr int MinReportFontSize = 2;
+    static constexpr int MaxReportFontSize = 48;
+
+    explicit TForm1(zevo::WindowServices services, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
+
+    // The program folder stored when the window was first shown.
+    const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+    const zevo::AnalysisState& State() const { return state_; }
+    // The expert row r (0-based) as its two fields hold it.
+    zevo::ExpertRow Row(int r) const;
+    QString StatusText(int panel) const;
+
+    // Opens the group of a folder or of a file in one, as if chosen in the open dialog.
+    void OpenGroupAt(const QString& folderOrFile);
+
+    // The menu bar's items, left to right; the four first ones are the program's classic menu.
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* mmOpen = nullptr;
+    QAction* mmSave = nullptr;
+    QAction* mmFSizeMn = nullptr;
+    QAction* mmFSizePl = nullptr;
+    QMenu* mmGroup = nullptr;
+    QAction* mmGroupData = nullptr;
+    QAction* mmSaveData = nullptr;
+    QMenu* mmReport = nullptr;
+    QAction* mmAnalysis = nullptr;
+    QAction* mmZoom = nullptr;
+    QMenu* mmHelp = nullptr;
+    QAction* mmAbout = nullptr;
+    // Where the system menu's "О программе" lives when there is no system menu to put it in.
+    QAction* mmSystemAbout = nullptr;
+
+    QGroupBox* gbValueExtrim = nullptr;
+    QLabel* Label1 = nullptr;
+    zevo::DecimalSpinEdit* seValueExtrim = nullptr;
+    QPushButton* bbValueExtrim = nullptr;
+
+    QGroupBox* gbNum = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* laExNum = nullptr;
+    QLabel* laObNum = nullptr;
+    QLineEdit* edCodeGroup = nullptr;
+
+    QGroupBox* gbNum1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* ceExNum = nullptr;
+    QLineEdit* ceObNum = nullptr;
+
+    QPlainTextEdit* meResult = nullptr;
+    QLineEdit* EditName = nullptr;   // template of the name fields, never shown
+    QLineEdit* EditAnswer = nullptr; // template of the answer fields, never shown
+    std::array<QLineEdit*, RowCount> EditNames{};
+    std::array<QLineEdit*, RowCount> EditAnswers{};
+
+    QStatusBar* sbShotInstr = nullptr;
+    std::array<QLabel*, 2> sbShotInstrPanels{};
+
+public slots:
+    void mmOpenClick();
+    void mmSaveResultClick();
+    void mmFSizeMnClick();
+    void mmFSizePlClick();
+    void bbValueExtrimClick();
+    void mmAnalysisClick();
+    void mmZoomClick();
+    void mmAboutClick();
+    void mmSaveDataClick();
+    void mmGroupDataClick();
+    void EditNameClick(QLineEdit* field);
+    // Every system command passes here; the window's default handling follows.
+    void SystemCommand(int command);
+
+public:
+    // The answer template's key filter: true when the key is swallowed.
+    bool EditAnswerKeyPress(const QKeyEvent& event) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+#ifdef _WIN32
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void BuildStatusBar();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // The analysis run and the window's part of it; a group that does not validate changes nothing.
+    void RunAnalysis();
+    // Open's steps around the choice of the folder, which comes from the dialog or from the command line.
+    void RunOpenCommand(const std::function<std::optional<std::filesystem::path>()>& chooseFolder);
+    zevo::Status LoadGroupFolder(const std::filesystem::path& folder);
+    zevo::Status LoadGroupDataFile(const std::filesystem::path& file);
+    void HideAllRows();
+    void SetRow(int r, const zevo::ExpertRow& row);
+    std::vector<zevo::ExpertRow> LoadedRows() const;
+    void SetFontCommandsEnabled(bool enabled);
+    void SetReportHeight(int height, int tag);
+    void SetReportFontSize(int points);
+    void SetStatusText(const QString& text);
+    void ShowError(const std::string& message);
+    QString FolderBelowProgram(const char* name) const;
+
+    zevo::WindowServices services_;
+    std::filesystem::path programFolder_;
+    bool shownBefore_ = false;
+    bool taskbarHidden_ = false;
+    TAboutBox* aboutBox_ = nullptr;
+    zevo::MenuBarStyle* menuBarStyle_ = nullptr;
+    zevo::AnalysisState state_;
+    zevo::ReportLines report_;
+    zevo::LineBuffer lineBuffer_;
+};
