@@ -109,8 +109,8 @@ TEST_F(CliTest, AnAnswerFileNamesItsWholeFolder) {
 
 TEST_F(CliTest, OutlierFactorTakesPointOrComma) {
     const fs::path group = MakeGroup();
-    const Outcome point = Run({"report", group.string(), "--outlier", "1.5"});
-    const Outcome comma = Run({"report", group.string(), "--outlier=1,5"});
+    const Outcome point = Run({"report", group.string(), "--outlier", "1.2"});
+    const Outcome comma = Run({"report", group.string(), "--outlier=1,2"});
     ASSERT_EQ(point.status, 0) << point.err;
     EXPECT_EQ(point.out, comma.out);
     EXPECT_NE(point.out, Run({"report", group.string()}).out);
