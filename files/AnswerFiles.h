@@ -44,7 +44,8 @@ struct GroupObjects {
 // (lines 11 to 10 + n).
 Result<GroupObjects> ReadGroupObjects(const LineBuffer& buffer, const std::filesystem::path& lastFile);
 
-// The group code of a folder: its own name.
+// The group code of a folder: its own name (trailing separators ignored; "." and ".." are resolved
+// against the working folder first).
 std::string GroupCodeOfFolder(const std::filesystem::path& folder);
 
 // Puts m, n, L and the object names into the state.

@@ -48,8 +48,10 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path, int att
 #else
     const auto process = static_cast<unsigned long>(::getpid());
 #endif
-    std::filesystem::path name = "." + path.filename().string() + ".tmp-" + std::to_string(process) + "-" +
-                                 std::to_string(counter++) + "-" + std::to_string(attempt);
+    std::filesystem::path name(".");
+    name += path.filename().native();
+    name +=
+        ".tmp-" + std::to_string(process) + "-" + std::to_string(counter++) + "-" + std::to_string(attempt);
     return path.parent_path() / name;
 }
 

@@ -22,7 +22,8 @@ namespace zevo {
 void WriteGroupDataText(LineBuffer& buffer, std::span<const ExpertRow> rows,
                         std::span<const std::string> objectNames);
 
-// Writes the plain text, enciphers it and saves it to `file` whole or not at all.
+// Writes the plain text, enciphers it and saves it to `file` whole or not at all. A plain text longer than
+// one encipher call takes (16500 bytes) is refused and nothing is written.
 Status SaveGroupDataFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
                          std::span<const ExpertRow> rows, std::span<const std::string> objectNames);
 
@@ -41,7 +42,8 @@ struct GroupDataContents {
 Status ReadGroupDataFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
                          GroupDataContents& contents);
 
-// The group code of a group data file: its name without the folder and the last 4 characters.
+// The group code of a group data file: its name without the folder and the last 4 characters (a name of
+// 4 characters or fewer gives an empty code).
 std::string GroupCodeOfDataFile(const std::filesystem::path& file);
 
 } // namespace zevo

@@ -15,12 +15,15 @@ namespace zevo {
 // Windows-1251 bytes, seen whole or as lines numbered from 0; lines go in and out as UTF-8.
 class LineBuffer {
 public:
-    // The text becomes the file's whole content, every lone CR and lone LF turned into CR LF.
+    // The text becomes the file's whole content, every lone CR and lone LF turned into CR LF. A file larger
+    // than one decipher call takes (66001 bytes) is refused, as is anything that is no readable file; the
+    // text is then unchanged.
     Status LoadFile(const std::filesystem::path& path);
     // The file gets the text byte for byte, written whole or not at all.
     Status SaveFile(const std::filesystem::path& path) const;
 
-    // Line k without its line break; a line past the last one (or a negative k) is empty.
+    // Line k without its line break; a line past the last one (or a negative k) is empty. CR LF, a lone CR
+    // and a lone LF each end a line, since a deciphered text may hold any of them.
     std::string Line(int64_t k) const;
     // Adds the line followed by CR LF.
     void AppendLine(std::string_view utf8);
