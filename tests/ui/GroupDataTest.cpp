@@ -1,0 +1,244 @@
+#include <csignal>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "WindowFixture.h"
+#include "files/LineBuffer.h"
+#include "ui/PathText.h"
+
+namespace zevo::fakes {
+namespace {
+
+const QString InstructionText = "Для просмотра Ф.И.О. экспертов кликните \"мышкой\" по соответсвующему полю.";
+
+class GroupData : public WindowTest {
+protected:
+    std::filesystem::path SaveDataAs(const std::string& name) {
+        const std::filesystem::path file = ProgramFolder() / "Data" / name;
+        dialogs_.answers.push_back(TextOf(file));
+        form().mmSaveDataClick();
+        return file;
+    }
+
+    void LoadData(const std::filesystem::path& file) {
+        dialogs_.answers.push_back(TextOf(file));
+        form().mmGroupDataClick();
+    }
+
+    // A group data file of the given plain lines, enciphered with the program's key.
+    std::filesystem::path WriteDataFile(const std::vector<std::string>& lines, const std::string& name) {
+        LineBuffer buffer;
+        for (const std::string& line : lines) {
+            buffer.AppendLine(line);
+        }
+        EXPECT_TRUE(EncipherLineBuffer(buffer, CipherKey()).ok());
+        const std::filesystem::path file = ProgramFolder() / "Data" / name;
+        fixtures::WriteBytes(file, buffer.Text());
+        return file;
+    }
+};
+
+TEST_F(GroupData, SaveAndLoadKeepTheGroupButNotTheCodes) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    form().EditNames[1]->setText("Петров Петр");
+    const std::filesystem::path file = SaveDataAs("G7.cry");
+
+    ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
+    const FileDialogRequest& request = dialogs_.saveRequests[0];
+    EXPECT_EQ(request.title, "Запись групповых данных в *.cry файл");
+    EXPECT_EQ(request.filter, "CRY-файлы (*.cry)|*.cry");
+    EXPECT_EQ(PathOf(request.startFolder), ProgramFolder() / "Data");
+    EXPECT_EQ(request.fileName, "G7.cry");
+    EXPECT_TRUE(request.confirmOverwrite);
+    EXPECT_FALSE(dialogs_.busyWhileShown.back());
+    ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
+    // Saving leaves the window as it was; the report's Save still offers its own filter.
+    EXPECT_EQ(form().State().groupCode, "G7");
+    EXPECT_TRUE(form().laExNum->text().isEmpty());
+    form().mmSaveResultClick();
+    EXPECT_EQ(dialogs_.saveRequests.back().filter, "RTF-файлы (*.rtf)|*.rtf");
+
+    RecreateWindow();
+    std::filesystem::rename(file, ProgramFolder() / "Data" / "Копия.cry");
+    LoadData(ProgramFolder() / "Data" / "Копия.cry");
+
+    ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
+    const FileDialogRequest& open = dialogs_.openRequests.back();
+    EXPECT_EQ(open.title, "Ввод данных экспертов из файла данных по группе");
+    EXPECT_EQ(open.filter, "CRY Files (*.cry)|*.cry");
+    EXPECT_EQ(PathOf(open.startFolder), ProgramFolder() / "Data");
+    EXPECT_TRUE(open.fileName.isEmpty());
+    EXPECT_TRUE(dialogs_.busyWhileShown.back());
+    EXPECT_FALSE(BusyCursorShown());
+
+    EXPECT_EQ(form().Row(0), (ExpertRow{"Иванов И.И.", 1, "05.11.2012", "111111"}));
+    EXPECT_EQ(form().Row(1), (ExpertRow{"Петров Петр", 1, "06.11.2012", "101101"}));
+    EXPECT_EQ(form().Row(2), (ExpertRow{"Сидорова А.Б.", 1, "07.11.2012", "011110"}));
+    for (int r = 0; r < TForm1::RowCount; ++r) {
+        EXPECT_EQ(form().EditNames[r]->isVisible(), r < 3) << r;
+        EXPECT_EQ(form().EditAnswers[r]->isVisible(), r < 3) << r;
+    }
+    EXPECT_EQ(form().EditNames[0]->width(), 337);
+    const AnalysisState& state = form().State();
+    EXPECT_EQ(state.m, 3);
+    EXPECT_EQ(state.n, 4);
+    EXPECT_EQ(state.L, 6);
+    for (std::size_t k = 0; k < TestObjects.size(); ++k) {
+        EXPECT_EQ(state.ObjectNames[k], TestObjects[k]);
+    }
+    EXPECT_EQ(state.ShortObjectNames[0], "Первый об");
+    EXPECT_EQ(form().laExNum->text(), "3");
+    EXPECT_EQ(form().laObNum->text(), "4");
+    EXPECT_EQ(form().edCodeGroup->text(), "Копия");
+
+    EXPECT_TRUE(form().meResult->isVisible());
+    EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
+    EXPECT_FALSE(form().mmFSizeMn->isEnabled());
+    EXPECT_FALSE(form().mmFSizePl->isEnabled());
+    EXPECT_TRUE(form().mmSave->isEnabled());
+    EXPECT_TRUE(form().gbValueExtrim->isVisible());
+    EXPECT_TRUE(form().gbNum->isVisible());
+    EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbValueExtrim));
+    EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
+    EXPECT_EQ(form().StatusText(1), InstructionText);
+
+    // No run yet: Save writes the empty report under the name of no group.
+    const std::filesystem::path report = ProgramFolder() / "Results" / "empty.rtf";
+    dialogs_.answers.push_back(TextOf(report));
+    form().mmSaveResultClick();
+    EXPECT_EQ(PathOf(dialogs_.saveRequests.back().fileName), ProgramFolder() / "Results" / " Pair.rtf");
+    EXPECT_EQ(fixtures::ReadBytes(report), "");
+
+    // "Ввод" runs the analysis of the loaded group.
+    form().bbValueExtrimClick();
+    EXPECT_EQ(ReportText().at(0).find("       Анализ парных сравнений для группы: Копия  Дата: "), 0u);
+    EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
+}
+
+TEST_F(GroupData, LoadingKeepsTheCodesOfAnEarlierOpen) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    const std::filesystem::path file = SaveDataAs("G7.cry");
+    LoadData(file);
+    EXPECT_EQ(form().Row(0).code, 17);
+    EXPECT_EQ(form().Row(2).code, 5);
+}
+
+struct BadCounts {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* quoted;
+};
+
+void PrintTo(const BadCounts& param, std::ostream* out) {
+    *out << param.what;
+}
+
+class GroupDataRefused : public GroupData, public ::testing::WithParamInterface<BadCounts> {};
+
+TEST_P(GroupDataRefused, WithTheTextQuotedAndTheRowsHidden) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    LoadData(WriteDataFile(GetParam().lines, "bad.cry"));
+
+    ASSERT_EQ(messages_.errors.size(), 1u);
+    EXPECT_NE(messages_.errors[0].toStdString().find(GetParam().quoted), std::string::npos)
+        << messages_.errors[0].toStdString();
+    EXPECT_FALSE(messages_.busyWhileShown[0]);
+    EXPECT_FALSE(BusyCursorShown());
+    for (int r = 0; r < TForm1::RowCount; ++r) {
+        EXPECT_FALSE(form().EditNames[r]->isVisible()) << r;
+        EXPECT_FALSE(form().EditAnswers[r]->isVisible()) << r;
+    }
+    // Everything else stays with the group held.
+    EXPECT_EQ(form().State().m, 3);
+    EXPECT_EQ(form().State().n, 4);
+    EXPECT_TRUE(form().laExNum->text().isEmpty());
+    EXPECT_EQ(form().edCodeGroup->text(), "G7");
+    EXPECT_FALSE(form().gbValueExtrim->isVisible());
+    EXPECT_TRUE(form().mmFSizePl->isEnabled());
+    EXPECT_FALSE(ReportText().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupData, GroupDataRefused,
+                         ::testing::Values(BadCounts{"ExpertsNoInteger", {"abc", "2"}, "\"abc\""},
+                                           BadCounts{"ObjectsNoInteger", {"1", "2,5"}, "\"2,5\""},
+                                           BadCounts{"TooManyExperts", {"16", "3"}, "\"16\""},
+                                           BadCounts{"NegativeObjects", {"1", "-1"}, "\"-1\""},
+                                           BadCounts{"Empty", {}, "\"\""}),
+                         [](const ::testing::TestParamInfo<BadCounts>& info) {
+                             return std::string(info.param.what);
+                         });
+
+TEST_F(GroupData, LoadOfAMissingFileSaysWhichFile) {
+    const std::filesystem::path file = ProgramFolder() / "Data" / "nowhere.cry";
+    LoadData(file);
+    ASSERT_EQ(messages_.errors.size(), 1u);
+    EXPECT_NE(messages_.errors[0].toStdString().find(file.string()), std::string::npos);
+    EXPECT_FALSE(BusyCursorShown());
+    EXPECT_FALSE(form().mmSave->isEnabled());
+}
+
+TEST_F(GroupData, CancelledDialogsChangeNothing) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    const std::vector<std::string> report = ReportText();
+    form().mmGroupDataClick();
+    form().mmSaveDataClick();
+    EXPECT_TRUE(form().EditNames[0]->isVisible());
+    EXPECT_EQ(ReportText(), report);
+    EXPECT_FALSE(BusyCursorShown());
+    EXPECT_TRUE(std::filesystem::is_empty(ProgramFolder() / "Data"));
+}
+
+// A write that fails for any user, root included: the file may grow no larger than a few bytes.
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = 8;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(GroupData, SaveThatFailsSaysWhichFileAndKeepsTheEarlierOne) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    const std::filesystem::path earlier = ProgramFolder() / "Data" / "G7.cry";
+    fixtures::WriteBytes(earlier, "earlier");
+    const std::filesystem::path notAFolder = ProgramFolder() / "Data" / "earlier.txt";
+    fixtures::WriteBytes(notAFolder, "x");
+
+    SaveDataAs("earlier.txt/G7.cry");
+    {
+        const FileSizeLimit limit;
+        SaveDataAs("G7.cry");
+    }
+
+    ASSERT_EQ(messages_.errors.size(), 2u);
+    EXPECT_NE(messages_.errors[0].toStdString().find((notAFolder / "G7.cry").string()), std::string::npos)
+        << messages_.errors[0].toStdString();
+    EXPECT_NE(messages_.errors[1].toStdString().find(earlier.string()), std::string::npos)
+        << messages_.errors[1].toStdString();
+    EXPECT_EQ(fixtures::ReadBytes(earlier), "earlier");
+    EXPECT_EQ(fixtures::ReadBytes(notAFolder), "x");
+}
+
+} // namespace
+} // namespace zevo::fakes

@@ -1,0 +1,456 @@
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+
+#include "WindowFixture.h"
+#include "core/AnalysisRun.h"
+#include "core/Windows1251.h"
+#include "files/AnswerFiles.h"
+#include "ui/DecimalSpinEdit.h"
+#include "ui/PathText.h"
+
+namespace zevo::fakes {
+namespace {
+
+const QString InstructionText = "Для просмотра Ф.И.О. экспертов кликните \"мышкой\" по соответсвующему полю.";
+const QString NameLengthText = "Длина имен экспертов в таблицах - 9 символов.";
+
+bool FontCommandsEnabled(const TForm1& form) {
+    return form.mmFSizeMn->isEnabled() && form.mmFSizePl->isEnabled();
+}
+bool FontCommandsDisabled(const TForm1& form) {
+    return !form.mmFSizeMn->isEnabled() && !form.mmFSizePl->isEnabled();
+}
+
+using MainWindow = WindowTest;
+
+TEST_F(MainWindow, StartsWithOnlyOpenAvailableAndNothingShown) {
+    EXPECT_TRUE(form().mmOpen->isEnabled());
+    EXPECT_FALSE(form().mmSave->isEnabled());
+    EXPECT_TRUE(FontCommandsDisabled(form()));
+    for (const QGroupBox* box : {form().gbValueExtrim, form().gbNum, form().gbNum1}) {
+        EXPECT_FALSE(box->isVisible()) << box->objectName().toStdString();
+    }
+    for (int r = 0; r < TForm1::RowCount; ++r) {
+        EXPECT_FALSE(form().EditNames[r]->isVisible());
+        EXPECT_FALSE(form().EditAnswers[r]->isVisible());
+        EXPECT_EQ(form().Row(r), ExpertRow{});
+    }
+    EXPECT_FALSE(form().meResult->isVisible());
+    EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
+    EXPECT_EQ(form().meResult->property("tag").toInt(), 0);
+    EXPECT_EQ(form().meResult->font().pointSize(), 11);
+    EXPECT_EQ(form().seValueExtrim->value(), 1.96);
+    EXPECT_TRUE(form().ceExNum->text().isEmpty());
+    EXPECT_TRUE(form().ceObNum->text().isEmpty());
+    EXPECT_EQ(form().edCodeGroup->text(), "Код группы");
+    EXPECT_EQ(form().StatusText(0), "Max N экспер. = 15");
+    EXPECT_EQ(form().StatusText(1), "");
+    EXPECT_EQ(form().windowTitle(), "ZEVO.Pair - Анализ экспертных оценок (парные сравнения)");
+    EXPECT_EQ(form().ProgramFolder(), ProgramFolder());
+
+    // The classic menu comes first, each item with its picture.
+    const QList<QAction*> items = form().MainMenu1->actions();
+    ASSERT_GE(items.size(), 4);
+    const std::vector<QString> captions = {"Open", "Save", "Font", "Font"};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(items[k]->text(), captions[static_cast<std::size_t>(k)]);
+        EXPECT_FALSE(items[k]->icon().isNull());
+    }
+    EXPECT_EQ(items[0], form().mmOpen);
+    EXPECT_EQ(items[3], form().mmFSizePl);
+
+    // Back to front: the outlier box, the group box, the counts box, the report area, then the rows.
+    EXPECT_LT(StackPosition(form().gbValueExtrim), StackPosition(form().gbNum));
+    EXPECT_LT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
+    EXPECT_LT(StackPosition(form().gbNum1), StackPosition(form().meResult));
+    EXPECT_LT(StackPosition(form().meResult), StackPosition(form().EditNames[0]));
+}
+
+TEST_F(MainWindow, OpenLoadsTheGroupAndShowsItsReport) {
+    const std::filesystem::path folder = WriteTestGroup("G7");
+    OpenThroughDialog(folder / "c3Pair.cry");
+
+    ASSERT_EQ(dialogs_.openRequests.size(), 1u);
+    const FileDialogRequest& request = dialogs_.openRequests[0];
+    EXPECT_EQ(request.title, "Ввод данных группы экспертов");
+    EXPECT_EQ(request.filter, "CRY Files (*.cry)|*.cry");
+    EXPECT_EQ(PathOf(request.startFolder), ProgramFolder() / "Groups");
+    EXPECT_TRUE(request.fileName.isEmpty());
+    EXPECT_TRUE(dialogs_.busyWhileShown.at(0));
+    EXPECT_FALSE(BusyCursorShown());
+    EXPECT_TRUE(messages_.errors.empty());
+
+    // Rows in sorted file order: A2, b1, c3.
+    EXPECT_EQ(form().Row(0), (ExpertRow{"Иванов И.И.", 17, "05.11.2012", "111111"}));
+    EXPECT_EQ(form().Row(1), (ExpertRow{"Петров П.П.", 23, "06.11.2012", "101101"}));
+    EXPECT_EQ(form().Row(2), (ExpertRow{"Сидорова А.Б.", 5, "07.11.2012", "011110"}));
+    for (int r = 0; r < TForm1::RowCount; ++r) {
+        EXPECT_EQ(form().EditNames[r]->isVisible(), r < 3) << r;
+        EXPECT_FALSE(form().EditAnswers[r]->isVisible()) << r;
+    }
+    EXPECT_EQ(form().ceExNum->text(), "3");
+    EXPECT_EQ(form().ceObNum->text(), "4");
+    EXPECT_EQ(form().edCodeGroup->text(), "G7");
+    EXPECT_EQ(form().State().m, 3);
+    EXPECT_EQ(form().State().n, 4);
+    EXPECT_EQ(form().State().L, 6);
+    EXPECT_EQ(form().State().groupCode, "G7");
+
+    // The report is the one the command line makes of the same folder.
+    LineBuffer buffer;
+    Result<OpenedGroup> opened = OpenGroupFolder(folder, CipherKey(), *locale_, buffer);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    AnalysisState state;
+    ApplyGroup(state, static_cast<int32_t>(opened->rows.size()), opened->objects);
+    ReportLines expected;
+    ASSERT_TRUE(RunAnalysis(state, {opened->rows, opened->groupCode, 1.96}, *locale_, expected).ok());
+    const std::vector<std::string> shown = ReportText();
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()),
+              std::vector<std::string>(expected.Lines().begin() + 1, expected.Lines().end()));
+    EXPECT_NE(shown[0].find("для группы: G7  Дата: "), std::string::npos) << shown[0];
+
+    EXPECT_TRUE(form().meResult->isVisible());
+    EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
+    EXPECT_EQ(form().meResult->property("tag").toInt(), 1);
+    EXPECT_GT(StackPosition(form().meResult), StackPosition(form().EditAnswers[14]));
+    EXPECT_TRUE(form().gbNum1->isVisible());
+    EXPECT_FALSE(form().gbNum->isVisible());
+    EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
+    EXPECT_TRUE(form().mmSave->isEnabled());
+    EXPECT_TRUE(FontCommandsEnabled(form()));
+    EXPECT_EQ(form().StatusText(1), NameLengthText);
+}
+
+TEST_F(MainWindow, OpenOfAGroupTheRunRefusesLeavesTheClearedReport) {
+    // Only the last file has five objects, so the other answers have the wrong length.
+    const std::filesystem::path folder = ProgramFolder() / "Groups" / "Mixed";
+    const std::vector<std::string> four = {"a", "b", "c", "d"};
+    WriteAnswerFiles(folder, {"1Pair.cry", "2Pair.cry", "3Pair.cry"},
+                     {fixtures::AnswerFile("X", four, "111111"), fixtures::AnswerFile("Y", four, "000000"),
+                      fixtures::AnswerFile("Z", {"a", "b", "c", "d", "e"}, "1111111111")});
+    OpenThroughDialog(folder / "1Pair.cry");
+
+    EXPECT_TRUE(messages_.errors.empty());
+    EXPECT_EQ(form().State().n, 5);
+    EXPECT_EQ(form().State().L, 10);
+    EXPECT_TRUE(form().meResult->isVisible());
+    EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
+    EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
+    EXPECT_EQ(form().StatusText(1), InstructionText);
+    EXPECT_TRUE(FontCommandsEnabled(form()));
+}
+
+TEST_F(MainWindow, CancellingOpenBeforeAnyGroupShowsNothingNew) {
+    form().mmOpenClick();
+
+    EXPECT_EQ(dialogs_.openRequests.size(), 1u);
+    EXPECT_FALSE(form().meResult->isVisible());
+    EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
+    EXPECT_EQ(form().StatusText(1), "");
+    EXPECT_FALSE(form().mmSave->isEnabled());
+    EXPECT_TRUE(FontCommandsEnabled(form()));
+    EXPECT_FALSE(BusyCursorShown());
+    EXPECT_TRUE(messages_.errors.empty());
+}
+
+TEST_F(MainWindow, CancellingOpenAfterAGroupRebuildsItsReport) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    const std::vector<std::string> report = ReportText();
+    form().meResult->setPlainText("edited by the user");
+    form().mmFSizePlClick();
+
+    form().mmOpenClick();
+
+    EXPECT_EQ(ReportText(), report);
+    EXPECT_EQ(form().edCodeGroup->text(), "G7");
+    EXPECT_TRUE(form().mmSave->isEnabled());
+    EXPECT_TRUE(FontCommandsEnabled(form()));
+    EXPECT_FALSE(BusyCursorShown());
+}
+
+TEST_F(MainWindow, OpenGroupAtAFolderOrAFileInItOpensThatGroup) {
+    const std::filesystem::path folder = WriteTestGroup("G7");
+    for (const QString& argument : {TextOf(folder), TextOf(folder / "b1Pair.cry")}) {
+        RecreateWindow();
+        form().OpenGroupAt(argument);
+        EXPECT_TRUE(dialogs_.openRequests.empty());
+        EXPECT_EQ(form().edCodeGroup->text(), "G7");
+        EXPECT_EQ(form().State().m, 3);
+        EXPECT_EQ(form().StatusText(1), NameLengthText);
+        EXPECT_TRUE(FontCommandsEnabled(form()));
+    }
+}
+
+struct BadFolderCase {
+    const char* what;
+    // Writes the failing folder's files; returns the text the message must contain.
+    std::string (*write)(WindowTest& test, const std::filesystem::path& folder);
+    bool secondRowNameShown; // the failure came after the second file's name was read
+};
+
+void PrintTo(const BadFolderCase& param, std::ostream* out) {
+    *out << param.what;
+}
+
+class OpenFailure : public WindowTest, public ::testing::WithParamInterface<BadFolderCase> {};
+
+TEST_P(OpenFailure, KeepsTheRowsReadSoFarAndChangesNothingElse) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    const std::vector<std::string> report = ReportText();
+    const int32_t earlierN = form().State().n;
+
+    const std::filesystem::path folder = ProgramFolder() / "Groups" / "Bad";
+    const std::string quoted = GetParam().write(*this, folder);
+    OpenThroughDialog(folder / "aPair.cry");
+
+    ASSERT_EQ(messages_.errors.size(), 1u);
+    EXPECT_NE(messages_.errors[0].toStdString().find(quoted), std::string::npos)
+        << messages_.errors[0].toStdString();
+    EXPECT_FALSE(messages_.busyWhileShown[0]);
+    EXPECT_FALSE(BusyCursorShown());
+    EXPECT_TRUE(FontCommandsDisabled(form()));
+    // The first row holds the new group's first expert; counts, names, group code and report stay.
+    EXPECT_EQ(form().Row(0), (ExpertRow{"Новый", 41, "01.02.2013", "000000"}));
+    EXPECT_TRUE(form().EditNames[0]->isVisible());
+    EXPECT_EQ(form().EditNames[1]->isVisible(), GetParam().secondRowNameShown);
+    EXPECT_FALSE(form().EditNames[2]->isVisible());
+    EXPECT_EQ(form().ceExNum->text(), "3");
+    EXPECT_EQ(form().edCodeGroup->text(), "G7");
+    EXPECT_EQ(form().State().m, 3);
+    EXPECT_EQ(form().State().n, earlierN);
+    EXPECT_EQ(form().State().ObjectNames[0], TestObjects[0]);
+    EXPECT_EQ(ReportText(), report);
+}
+
+fixtures::AnswerFileLines NewExpert() {
+    fixtures::AnswerFileLines lines = fixtures::AnswerFile("Новый", {"a", "b", "c", "d"}, "000000");
+    lines.code = "41";
+    lines.date = "01.02.2013";
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, OpenFailure,
+    ::testing::Values(
+        BadFolderCase{"ObjectCountNoInteger",
+                      [](WindowTest&, const std::filesystem::path& folder) {
+                          fixtures::AnswerFileLines bad = fixtures::AnswerFile("Второй", {"a", "b"}, "1");
+                          bad.objectCount = "abc";
+                          std::filesystem::create_directories(folder);
+                          fixtures::WriteAnswerFile(folder / "aPair.cry", NewExpert());
+                          fixtures::WriteAnswerFile(folder / "bPair.cry", bad);
+                          return std::string("\"abc\"");
+                      },
+                      true},
+        BadFolderCase{"EntryIsAFolder",
+                      [](WindowTest&, const std::filesystem::path& folder) {
+                          std::filesystem::create_directories(folder / "bPair.cry");
+                          fixtures::WriteAnswerFile(folder / "aPair.cry", NewExpert());
+                          return (folder / "bPair.cry").string();
+                      },
+                      false}),
+    [](const ::testing::TestParamInfo<BadFolderCase>& info) { return std::string(info.param.what); });
+
+TEST_F(MainWindow, OpenOfAFolderWithoutAnswerFilesIsRefused) {
+    const std::filesystem::path folder = ProgramFolder() / "Groups" / "Empty";
+    std::filesystem::create_directories(folder);
+    fixtures::WriteBytes(folder / "Empty.cry", "abcd");
+    OpenThroughDialog(folder / "Empty.cry");
+
+    ASSERT_EQ(messages_.errors.size(), 1u);
+    EXPECT_TRUE(FontCommandsDisabled(form()));
+    EXPECT_FALSE(form().meResult->isVisible());
+    EXPECT_FALSE(form().mmSave->isEnabled());
+    EXPECT_FALSE(BusyCursorShown());
+}
+
+TEST_F(MainWindow, SaveWritesTheEditedReportInWindows1251WithCrLf) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    form().meResult->setPlainText("Отчет, исправленный\n\nпользователем");
+    const std::filesystem::path target = ProgramFolder() / "Results" / "mine.rtf";
+    dialogs_.answers.push_back(TextOf(target));
+
+    form().mmSaveResultClick();
+
+    ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
+    const FileDialogRequest& request = dialogs_.saveRequests[0];
+    EXPECT_EQ(request.title, "Запись экспертных оценок в rtf.файл");
+    EXPECT_EQ(request.filter, "RTF-файлы (*.rtf)|*.rtf");
+    EXPECT_EQ(PathOf(request.fileName), ProgramFolder() / "Results" / "G7 Pair.rtf");
+    EXPECT_TRUE(request.confirmOverwrite);
+    EXPECT_TRUE(messages_.errors.empty());
+    EXPECT_EQ(fixtures::ReadBytes(target), Utf8ToWindows1251("Отчет, исправленный\r\n\r\nпользователем\r\n"));
+}
+
+TEST_F(MainWindow, SaveProposesTheGroupCodeOfTheLastRun) {
+    // Before any run there is no group code at all.
+    form().mmSaveResultClick();
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    form().edCodeGroup->setText("Renamed");
+    form().mmSaveResultClick();
+    form().bbValueExtrimClick();
+    form().mmSaveResultClick();
+
+    ASSERT_EQ(dialogs_.saveRequests.size(), 3u);
+    EXPECT_EQ(PathOf(dialogs_.saveRequests[0].fileName), ProgramFolder() / "Results" / " Pair.rtf");
+    EXPECT_EQ(PathOf(dialogs_.saveRequests[1].fileName), ProgramFolder() / "Results" / "G7 Pair.rtf");
+    EXPECT_EQ(PathOf(dialogs_.saveRequests[2].fileName), ProgramFolder() / "Results" / "Renamed Pair.rtf");
+    EXPECT_EQ(ReportText().at(0).find("       Анализ парных сравнений для группы: Renamed  Дата: "), 0u);
+}
+
+TEST_F(MainWindow, SaveThatCannotWriteSaysWhichFile) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    const std::filesystem::path target = ProgramFolder() / "Missing" / "G7 Pair.rtf";
+    dialogs_.answers.push_back(TextOf(target));
+    const std::vector<std::string> report = ReportText();
+
+    form().mmSaveResultClick();
+
+    ASSERT_EQ(messages_.errors.size(), 1u);
+    EXPECT_NE(messages_.errors[0].toStdString().find(target.string()), std::string::npos)
+        << messages_.errors[0].toStdString();
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(ReportText(), report);
+}
+
+TEST_F(MainWindow, FontSizeStaysWithinTwoAndFortyEightPoints) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    form().meResult->selectAll();
+    form().mmFSizeMnClick();
+    EXPECT_EQ(form().meResult->font().pointSize(), 10);
+    EXPECT_FALSE(form().meResult->textCursor().hasSelection());
+
+    for (int k = 0; k < 20; ++k) {
+        form().mmFSizeMnClick();
+    }
+    EXPECT_EQ(form().meResult->font().pointSize(), 2);
+    for (int k = 0; k < 60; ++k) {
+        form().mmFSizePlClick();
+    }
+    EXPECT_EQ(form().meResult->font().pointSize(), 48);
+}
+
+TEST_F(MainWindow, ZoomTwiceReturnsTheReportAreaToItsHeight) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    form().mmZoomClick();
+    EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
+    EXPECT_EQ(form().meResult->property("tag").toInt(), 0);
+    EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
+
+    form().mmZoomClick();
+    EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
+    EXPECT_EQ(form().meResult->property("tag").toInt(), 1);
+    EXPECT_LT(StackPosition(form().gbNum), StackPosition(form().gbValueExtrim));
+}
+
+TEST_F(MainWindow, ClickOnANameShowsNameCodeAndDate) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
+    EXPECT_EQ(form().StatusText(1), "Иванов И.И. Код: 17 Дата: 05.11.2012");
+
+    // The name as edited counts.
+    form().EditNames[1]->setText("Петров");
+    QTest::mouseClick(form().EditNames[1], Qt::LeftButton);
+    EXPECT_EQ(form().StatusText(1), "Петров Код: 23 Дата: 06.11.2012");
+}
+
+TEST_F(MainWindow, AnswerTemplateTakesOnlyZerosAndOnes) {
+    QLineEdit* field = form().EditAnswer;
+    field->setText("1");
+    field->end(false);
+    QTest::keyClicks(field, "0a1 2.");
+    EXPECT_EQ(field->text(), "101");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "101");
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, '0');
+    EXPECT_EQ(field->text(), "1001");
+    // The rows' answer fields are read-only and have no filter.
+    EXPECT_TRUE(form().EditAnswers[0]->isReadOnly());
+}
+
+struct SpinCase {
+    const char* typed;
+    double value;
+};
+
+void PrintTo(const SpinCase& param, std::ostream* out) {
+    *out << '"' << param.typed << "\" -> " << param.value;
+}
+
+class OutlierFactor : public WindowTest, public ::testing::WithParamInterface<SpinCase> {};
+
+TEST_P(OutlierFactor, TypedTextBecomesAValueOfTheRange) {
+    DecimalSpinEdit* spin = form().seValueExtrim;
+    spin->selectAll();
+    QTest::keyClick(spin, Qt::Key_Delete);
+    QTest::keyClicks(spin, GetParam().typed);
+    spin->interpretText();
+    EXPECT_DOUBLE_EQ(spin->value(), GetParam().value) << GetParam().typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, OutlierFactor,
+                         ::testing::Values(SpinCase{"2,5", 2.5}, SpinCase{"2.25", 2.25}, SpinCase{"5", 3.0},
+                                           SpinCase{"0,5", 1.0}, SpinCase{"-2", 1.0}, SpinCase{"abc", 1.0},
+                                           SpinCase{"", 1.0}),
+                         [](const ::testing::TestParamInfo<SpinCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST_F(MainWindow, OutlierFactorStepsByAHundredthWithinOneToThree) {
+    DecimalSpinEdit* spin = form().seValueExtrim;
+    spin->stepUp();
+    EXPECT_DOUBLE_EQ(spin->value(), 1.97);
+    spin->setValue(3.0);
+    spin->stepUp();
+    EXPECT_DOUBLE_EQ(spin->value(), 3.0);
+    EXPECT_EQ(spin->decimals(), 2);
+    EXPECT_DOUBLE_EQ(spin->minimum(), 1.0);
+}
+
+TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothing) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    form().mmZoomClick();
+    QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
+    const std::vector<std::string> report = ReportText();
+    const QString status = form().StatusText(1);
+    form().EditAnswers[1]->setText("10110");
+
+    form().mmAnalysisClick();
+
+    EXPECT_EQ(ReportText(), report);
+    EXPECT_EQ(form().StatusText(1), status);
+    EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
+    EXPECT_TRUE(FontCommandsEnabled(form()));
+}
+
+TEST_F(MainWindow, TaskbarIsHiddenWhileTheWindowLives) {
+    EXPECT_EQ(taskbar_.hides, 1);
+    EXPECT_EQ(taskbar_.shows, 0);
+    form().close();
+    EXPECT_EQ(taskbar_.shows, 1);
+    form_.reset();
+    EXPECT_EQ(taskbar_.shows, 1);
+}
+
+TEST_F(MainWindow, TaskbarComesBackWhenTheWindowGoesWithoutClosing) {
+    form_.reset();
+    EXPECT_EQ(taskbar_.hides, 1);
+    EXPECT_EQ(taskbar_.shows, 1);
+}
+
+} // namespace
+} // namespace zevo::fakes

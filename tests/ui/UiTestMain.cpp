@@ -1,0 +1,31 @@
+// The window's tests run the real window on Qt's offscreen platform.
+#include <QApplication>
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+// Font and platform libraries keep caches for the life of the process; their memory is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}
+
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform says at every shown window that it cannot pass size hints on; nothing to see.
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!message.contains("propagateSizeHints")) {
+        previousHandler(type, context, message);
+    }
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(QuietMessages);
+    testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("ZEVO-Pair");
+    return RUN_ALL_TESTS();
+}

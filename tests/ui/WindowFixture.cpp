@@ -1,0 +1,80 @@
+#include "WindowFixture.h"
+
+#include <chrono>
+
+#include <QPlainTextEdit>
+
+#include "core/ReportLines.h"
+#include "ui/PathText.h"
+
+namespace zevo::fakes {
+
+const std::vector<std::string> TestObjects = {"Первый объект с длинным именем", "Второй", "Третий",
+                                              "Четвёртый"};
+
+namespace {
+// 12 November 2012, 10:20:30 UTC.
+const std::chrono::system_clock::time_point FixedMoment{std::chrono::seconds(1352715630)};
+} // namespace
+
+WindowTest::WindowTest() : locale_(CreateLocaleServices("ru_RU", FixedMoment)) {
+    for (const char* folder : {"Groups", "Data", "Results"}) {
+        std::filesystem::create_directories(program_ / folder);
+    }
+    RecreateWindow();
+}
+
+WindowTest::~WindowTest() {
+    form_.reset();
+}
+
+void WindowTest::RecreateWindow() {
+    form_.reset();
+    form_ = std::make_unique<TForm1>(WindowServices{.locale = *locale_,
+                                                    .dialogs = dialogs_,
+                                                    .messages = messages_,
+                                                    .taskbar = taskbar_,
+                                                    .key = CipherKey(),
+                                                    .programFolder = program_.path()});
+    about_ = new TAboutBox(form_.get());
+    form_->SetAboutBox(about_);
+    form_->show();
+}
+
+void WindowTest::WriteAnswerFiles(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                                  const std::vector<fixtures::AnswerFileLines>& files) {
+    std::filesystem::create_directories(folder);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        fixtures::WriteAnswerFile(folder / names[k], files[k]);
+    }
+}
+
+std::filesystem::path WindowTest::WriteTestGroup(const std::string& code) {
+    const std::filesystem::path folder = program_ / "Groups" / code;
+    fixtures::AnswerFileLines first = fixtures::AnswerFile("Иванов И.И.", TestObjects, "111111");
+    first.code = "17";
+    first.date = "05.11.2012";
+    fixtures::AnswerFileLines second = fixtures::AnswerFile("Петров П.П.", TestObjects, "101101");
+    second.code = "23";
+    second.date = "06.11.2012";
+    fixtures::AnswerFileLines third = fixtures::AnswerFile("Сидорова А.Б.", TestObjects, "011110");
+    third.code = "5";
+    third.date = "07.11.2012";
+    WriteAnswerFiles(folder, {"b1Pair.cry", "A2Pair.cry", "c3Pair.cry"}, {second, first, third});
+    return folder;
+}
+
+void WindowTest::OpenThroughDialog(const std::filesystem::path& chosenFile) {
+    dialogs_.answers.push_back(TextOf(chosenFile));
+    form_->mmOpenClick();
+}
+
+std::vector<std::string> WindowTest::ReportText() const {
+    return SplitReportText(form_->meResult->toPlainText().toStdString());
+}
+
+qsizetype StackPosition(const QWidget* widget) {
+    return widget->parentWidget()->children().indexOf(widget);
+}
+
+} // namespace zevo::fakes

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FakePlatform.h"
+#include "core/LocaleServices.h"
+#include "fixtures/GroupFixtures.h"
+#include "ui/About.h"
+#include "ui/UnitZEVOPairCryAn.h"
+
+namespace zevo::fakes {
+
+// The three experts of the test group, in the order their files sort: A2, b1, c3.
+extern const std::vector<std::string> TestObjects;
+
+// A shown main window over a temporary program folder (with Groups, Data and Results), fake dialogs,
+// message boxes and taskbar, and Russian settings at a fixed moment.
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest();
+    ~WindowTest() override;
+
+    // Writes the test group G7 below Groups (or `folder`): three experts, four objects. Returns its folder.
+    std::filesystem::path WriteTestGroup(const std::string& code = "G7");
+    // Writes answer files into `folder` under the given names.
+    void WriteAnswerFiles(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                          const std::vector<fixtures::AnswerFileLines>& files);
+    // Opens the group through the open dialog, choosing `chosenFile`.
+    void OpenThroughDialog(const std::filesystem::path& chosenFile);
+    // The report area's text as lines.
+    std::vector<std::string> ReportText() const;
+    // A new window over the same program folder and fakes, replacing the old one.
+    void RecreateWindow();
+
+    const std::filesystem::path& ProgramFolder() const { return program_.path(); }
+    TForm1& form() { return *form_; }
+
+    fixtures::TempDir program_;
+    std::unique_ptr<LocaleServices> locale_;
+    FakeFileDialogs dialogs_;
+    FakeMessageBoxes messages_;
+    FakeTaskbar taskbar_;
+    std::unique_ptr<TForm1> form_;
+    TAboutBox* about_ = nullptr;
+};
+
+// The position of a control in its parent's stacking order: higher is further to the front.
+qsizetype StackPosition(const QWidget* widget);
+
+} // namespace zevo::fakes
