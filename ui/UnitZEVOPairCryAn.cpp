@@ -114,6 +114,8 @@ QGroupBox* Box(QWidget* parent, const char* name) {
     auto* box = new QGroupBox(parent);
     box->setObjectName(name);
     box->setGeometry(8, -4, 137, 129);
+    // The boxes share one place; the one in front must hide the others completely.
+    box->setAutoFillBackground(true);
     box->setFont(PixelFont("MS Sans Serif", 16, true));
     SetTextColour(box, Maroon);
     box->hide();
@@ -469,10 +471,14 @@ zevo::ExpertRow TForm1::Row(int r) const {
 
 void TForm1::SetRow(int r, const zevo::ExpertRow& row) {
     QLineEdit* name = EditNames[static_cast<std::size_t>(r)];
+    QLineEdit* answer = EditAnswers[static_cast<std::size_t>(r)];
     name->setText(Text(row.name));
     name->setProperty(TagProperty, row.code);
     name->setToolTip(Text(row.assessmentDate));
-    EditAnswers[static_cast<std::size_t>(r)]->setText(Text(row.answers));
+    answer->setText(Text(row.answers));
+    // A text longer than its field shows from its start, not from its end.
+    name->setCursorPosition(0);
+    answer->setCursorPosition(0);
 }
 
 std::vector<zevo::ExpertRow> TForm1::LoadedRows() const {
