@@ -6,17 +6,11 @@
 namespace zevo {
 
 void ClearMatrices(AnalysisState& s) {
-    for (int32_t i = 0; i < s.n; ++i) {
-        for (int32_t j = 0; j < s.n; ++j) {
-            s.PairCountMatrix[i][j] = 0;
-        }
-    }
+    // Clearing the whole fixed-size arrays is one block of memory each; cells beyond the group's m and n
+    // are never read, so clearing them too changes nothing that shows.
+    s.PairCountMatrix = {};
     for (int32_t e = 0; e < s.m; ++e) {
-        for (int32_t i = 0; i < s.n; ++i) {
-            for (int32_t j = 0; j < s.n; ++j) {
-                s.PreferenceMatrix[e][i][j] = 0;
-            }
-        }
+        s.PreferenceMatrix[e] = {};
     }
 }
 
@@ -24,21 +18,25 @@ void DecodeAnswers(AnalysisState& s, std::span<const ExpertRow> experts) {
     assert(static_cast<int32_t>(experts.size()) >= s.m);
     for (int32_t e = 0; e < s.m; ++e) {
         const std::string& answers = experts[static_cast<std::size_t>(e)].answers;
+        CountMatrix& preference = s.PreferenceMatrix[e];
         std::size_t byte = 0;
         for (int32_t i = 0; i < s.n - 1; ++i) {
             for (int32_t j = i + 1; j < s.n; ++j) {
                 // One character per pair; only "1" chooses the first object. The continuation bytes of
                 // a character beyond ASCII are stepped over with it.
-                const bool first = byte < answers.size() && answers[byte] == '1';
+                const char c = byte < answers.size() ? answers[byte] : '\0';
                 ++byte;
-                while (byte < answers.size() && (static_cast<unsigned char>(answers[byte]) & 0xC0) == 0x80) {
-                    ++byte;
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    while (byte < answers.size() &&
+                           (static_cast<unsigned char>(answers[byte]) & 0xC0) == 0x80) {
+                        ++byte;
+                    }
                 }
-                if (first) {
-                    ++s.PreferenceMatrix[e][i][j];
+                if (c == '1') {
+                    ++preference[i][j];
                     ++s.PairCountMatrix[i][j];
                 } else {
-                    ++s.PreferenceMatrix[e][j][i];
+                    ++preference[j][i];
                     ++s.PairCountMatrix[j][i];
                 }
             }

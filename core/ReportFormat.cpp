@@ -1,9 +1,10 @@
 #include "core/ReportFormat.h"
 
+#include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/Text.h"
 
@@ -11,30 +12,6 @@ namespace zevo {
 namespace {
 
 constexpr long double kPowersOfTen[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
-
-// Writes the magnitude's digits `whole` and the `decimals` last of them after the separator.
-void AppendScaled(std::string& out, bool negative, uint64_t scaled, int decimals,
-                  std::string_view separator) {
-    char digits[32];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, scaled);
-    std::string_view text(digits, static_cast<std::size_t>(end - digits));
-    if (negative && scaled != 0) {
-        out += '-';
-    }
-    const std::size_t d = static_cast<std::size_t>(decimals);
-    if (text.size() <= d) {
-        out += '0';
-        out += separator;
-        out.append(d - text.size(), '0');
-        out += text;
-        return;
-    }
-    out += text.substr(0, text.size() - d);
-    if (d > 0) {
-        out += separator;
-        out += text.substr(text.size() - d);
-    }
-}
 
 // The exact rule: 18 significant digits first (correctly rounded by the C library), then halves away
 // from zero at the wanted decimal.
@@ -103,92 +80,199 @@ void AppendFixedExact(std::string& out, long double value, int decimals, std::st
     }
 }
 
-} // namespace
+// Writes `scaled`, a magnitude counted in units of its last decimal, backwards so that it ends just before
+// `end`, with the separator in front of the last `decimals` digits; returns the first byte written.
+char* WriteScaledBackwards(char* end, bool negative, uint64_t scaled, int decimals,
+                           std::string_view separator) {
+    char* p = end;
+    const bool zero = scaled == 0;
+    for (int d = 0; d < decimals; ++d) {
+        *--p = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    }
+    if (decimals > 0) {
+        if (separator.size() == 1) {
+            *--p = separator.front();
+        } else {
+            p -= separator.size();
+            std::memcpy(p, separator.data(), separator.size());
+        }
+    }
+    do {
+        *--p = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    } while (scaled != 0);
+    if (negative && !zero) {
+        *--p = '-';
+    }
+    return p;
+}
 
-void AppendFixed(std::string& out, long double value, int decimals, std::string_view decimalSeparator) {
-    if (std::isnan(value)) {
-        out += "NAN";
-        return;
+// The usual case, without the C library: the value scaled to its last printed decimal and rounded there
+// directly, written backwards to end before `end` (room for 40 bytes). Returns the first byte written,
+// or nullptr when the exact rule must decide.
+char* FixedFastBackwards(char* end, long double value, int decimals, std::string_view separator) {
+    if (decimals < 0 || decimals > 4 || separator.size() > 4) {
+        return nullptr;
     }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-INF" : "INF";
-        return;
+    // Double precision is plenty here, and its conversions avoid the slow control-word switches of
+    // extended reals.
+    const double scaledValue = static_cast<double>(value * kPowersOfTen[decimals]);
+    const bool negative = std::signbit(scaledValue);
+    const double x = std::fabs(scaledValue);
+    if (!(x < 4e15)) {
+        return nullptr; // large, infinite or not a number
     }
-    const bool negative = std::signbit(value);
-    const long double magnitude = std::fabs(value);
-    if (decimals >= 0 && decimals <= 4) {
-        const long double x = magnitude * kPowersOfTen[decimals];
-        if (x < 1e17L) {
-            const long double whole = std::floor(x);
-            const long double fraction = x - whole;
-            // Taking the value to 18 digits moves it by at most 5e-18 of itself; unless the fraction lies
-            // that close to one half, rounding x directly gives the same digits.
-            const long double margin = 1e-16L * (x + 1.0L);
-            if (std::fabs(fraction - 0.5L) > margin) {
-                const uint64_t scaled = static_cast<uint64_t>(whole) + (fraction > 0.5L ? 1u : 0u);
-                AppendScaled(out, negative, scaled, decimals, decimalSeparator);
+    const auto whole = static_cast<uint64_t>(static_cast<int64_t>(x));
+    const double fraction = x - static_cast<double>(whole);
+    // Taking the value to 18 digits moves it by at most 5e-18 of itself, and the scaled double is off by
+    // at most 1.2e-16 of itself; unless the fraction lies that close to one half, rounding x directly
+    // gives the digits of the exact rule.
+    if (std::fabs(fraction - 0.5) <= 1e-13 * (x + 1.0)) {
+        return nullptr;
+    }
+    const uint64_t scaled = whole + (fraction > 0.5 ? 1u : 0u);
+    return WriteScaledBackwards(end, negative, scaled, decimals, separator);
+}
+
+// Collects the fields of one Append in a buffer on the stack and hands them to the string in one append
+// at the end; a piece too long for the buffer goes straight to the string.
+class FieldWriter {
+public:
+    explicit FieldWriter(std::string& out) : out_(out) {}
+    ~FieldWriter() { Flush(); }
+
+    void Write(const char* data, std::size_t bytes) {
+        if (used_ + bytes > sizeof buffer_) {
+            Flush();
+            if (bytes > sizeof buffer_) {
+                out_.append(data, bytes);
                 return;
             }
         }
+        std::memcpy(buffer_ + used_, data, bytes);
+        used_ += bytes;
     }
-    AppendFixedExact(out, value, decimals, decimalSeparator);
+    void WriteSpaces(std::size_t count) {
+        if (used_ + count > sizeof buffer_) {
+            Flush();
+            out_.append(count, ' ');
+            return;
+        }
+        std::memset(buffer_ + used_, ' ', count);
+        used_ += count;
+    }
+    // A field that shows `chars` characters, right-aligned in `width`.
+    void WriteField(const char* data, std::size_t bytes, std::size_t chars, std::size_t width) {
+        if (chars < width) {
+            WriteSpaces(width - chars);
+        }
+        Write(data, bytes);
+    }
+
+private:
+    void Flush() {
+        out_.append(buffer_, used_);
+        used_ = 0;
+    }
+
+    std::string& out_;
+    std::size_t used_ = 0;
+    char buffer_[240];
+};
+
+} // namespace
+
+void AppendFixed(std::string& out, long double value, int decimals, std::string_view decimalSeparator) {
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    if (const char* begin = FixedFastBackwards(end, value, decimals, decimalSeparator)) {
+        out.append(begin, static_cast<std::size_t>(end - begin));
+    } else if (std::isnan(value)) {
+        out += "NAN";
+    } else if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "INF";
+    } else {
+        AppendFixedExact(out, value, decimals, decimalSeparator);
+    }
 }
+
+ReportFormatter::ReportFormatter(std::string decimalSeparator)
+    : separator_(std::move(decimalSeparator)),
+      separatorExtraBytes_(separator_.size() - CharCount(separator_)) {}
 
 void ReportFormatter::Append(std::string& out, std::string_view format,
                              std::initializer_list<FormatArg> args) const {
     auto arg = args.begin();
-    std::size_t i = 0;
-    std::string field;
-    while (i < format.size()) {
-        const char c = format[i++];
-        if (c != '%') {
-            out += c;
+    const char* p = format.data();
+    const char* const end = p + format.size();
+    FieldWriter writer(out);
+    while (p < end) {
+        const char* literal = p;
+        while (p < end && *p != '%') {
+            ++p;
+        }
+        if (p > literal) {
+            writer.Write(literal, static_cast<std::size_t>(p - literal));
+        }
+        if (p == end) {
+            break;
+        }
+        ++p;
+        if (p < end && *p == '%') {
+            writer.Write("%", 1);
+            ++p;
             continue;
         }
-        if (i < format.size() && format[i] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        int width = 0;
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-            width = width * 10 + (format[i++] - '0');
+        std::size_t width = 0;
+        while (p < end && *p >= '0' && *p <= '9') {
+            width = width * 10 + static_cast<std::size_t>(*p++ - '0');
         }
         int precision = -1;
-        if (i < format.size() && format[i] == '.') {
-            ++i;
+        if (p < end && *p == '.') {
+            ++p;
             precision = 0;
-            while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-                precision = precision * 10 + (format[i++] - '0');
+            while (p < end && *p >= '0' && *p <= '9') {
+                precision = precision * 10 + (*p++ - '0');
             }
         }
-        assert(i < format.size() && "format string ends inside a conversion");
+        assert(p < end && "format string ends inside a conversion");
         assert(arg != args.end() && "fewer values than conversions");
-        if (i >= format.size() || arg == args.end()) {
+        if (p >= end || arg == args.end()) {
             return;
         }
-        const char conversion = format[i++];
+        const char conversion = *p++;
         const FormatArg& value = *arg++;
+        char buffer[48];
+        char* const bufferEnd = buffer + sizeof buffer;
         switch (conversion) {
         case 'd': {
             assert(value.kind() == FormatArg::Kind::Integer);
-            char digits[16];
-            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value.integer());
-            AppendRightAligned(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
+            const int32_t integer = value.integer();
+            const uint64_t magnitude =
+                integer < 0 ? uint64_t{0} - static_cast<uint64_t>(integer) : static_cast<uint64_t>(integer);
+            const char* begin = WriteScaledBackwards(bufferEnd, integer < 0, magnitude, 0, {});
+            const auto bytes = static_cast<std::size_t>(bufferEnd - begin);
+            writer.WriteField(begin, bytes, bytes, width);
             break;
         }
-        case 's':
+        case 's': {
             assert(value.kind() == FormatArg::Kind::Text);
-            AppendRightAligned(out, value.text(), width);
+            const std::string_view text = value.text();
+            writer.WriteField(text.data(), text.size(), CharCount(text), width);
             break;
+        }
         case 'f': {
-            const long double real = value.kind() == FormatArg::Kind::Integer
-                                         ? static_cast<long double>(value.integer())
-                                         : value.real();
             assert(value.kind() == FormatArg::Kind::Real);
-            field.clear();
-            AppendFixed(field, real, precision < 0 ? 6 : precision, separator_);
-            AppendRightAligned(out, field, width);
+            const int decimals = precision < 0 ? 6 : precision;
+            if (const char* begin = FixedFastBackwards(bufferEnd, value.real(), decimals, separator_)) {
+                const auto bytes = static_cast<std::size_t>(bufferEnd - begin);
+                writer.WriteField(begin, bytes, bytes - (decimals > 0 ? separatorExtraBytes_ : 0), width);
+            } else {
+                std::string exact;
+                AppendFixed(exact, value.real(), decimals, separator_);
+                writer.WriteField(exact.data(), exact.size(), CharCount(exact), width);
+            }
             break;
         }
         default:

@@ -26,9 +26,11 @@ public:
 
 private:
     Kind kind_;
-    int32_t integer_ = 0;
-    long double real_ = 0;
-    std::string_view text_;
+    union {
+        int32_t integer_;
+        long double real_;
+        std::string_view text_;
+    };
 };
 
 // Appends `value` in fixed notation with `decimals` decimals. The value is first taken to 18 significant
@@ -40,7 +42,7 @@ void AppendFixed(std::string& out, long double value, int decimals, std::string_
 // Every field is right-aligned in at least N characters and never cut; widths count characters.
 class ReportFormatter {
 public:
-    explicit ReportFormatter(std::string decimalSeparator) : separator_(std::move(decimalSeparator)) {}
+    explicit ReportFormatter(std::string decimalSeparator);
 
     const std::string& DecimalSeparator() const { return separator_; }
 
@@ -49,6 +51,7 @@ public:
 
 private:
     std::string separator_;
+    std::size_t separatorExtraBytes_; // UTF-8 bytes of the separator beyond its one character
 };
 
 } // namespace zevo

@@ -5,13 +5,10 @@
 namespace zevo {
 
 std::size_t CharCount(std::string_view text) {
+    // Every character of a UTF-8 text has exactly one byte that is not a continuation byte.
     std::size_t count = 0;
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        U8_FWD_1(s, i, length);
-        ++count;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     }
     return count;
 }
