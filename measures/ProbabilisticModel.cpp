@@ -62,9 +62,10 @@ long double NormalHalfIntegral(long double x) {
     // Both continued fractions are evaluated 28 levels deep from the bottom up.
     if (t < 2) {
         const long double x2 = x * x;
-        for (int k = 28; k >= 1; --k) {
-            const long double sign = k % 2 == 0 ? -1.0L : 1.0L;
-            e = k * x2 / ((2 * k + 1) + sign * e);
+        // Levels of even k subtract the level below, levels of odd k add it.
+        for (int k = 28; k >= 2; k -= 2) {
+            e = k * x2 / ((2 * k + 1) - e);
+            e = (k - 1) * x2 / ((2 * k - 1) + e);
         }
         q = 0.5L - t * phi / (1 - e);
     } else {

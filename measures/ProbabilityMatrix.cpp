@@ -25,17 +25,19 @@ void WriteProbabilityMatrix(const AnalysisState& state, const ReportFormatter& f
     report.Append(std::move(line));
 
     // The cell in row r and column c is the share of experts who preferred the column's object to the
-    // row's.
+    // row's. A share is one of the m + 1 values count / m, so each is formatted once.
+    std::string shares[MaxExperts + 1];
+    for (int32_t count = 0; count <= m; ++count) {
+        format.Append(shares[count], "%10.2f", {static_cast<long double>(count) / m});
+    }
+    std::string diagonal;
+    format.Append(diagonal, "%10s", {"xxxx"});
     for (int32_t r = 0; r < n; ++r) {
         line.clear();
         line.reserve(static_cast<std::size_t>(10 * (n + 1)));
         format.Append(line, "%10s", {state.ShortObjectNames[r]});
         for (int32_t c = 0; c < n; ++c) {
-            if (c == r) {
-                format.Append(line, "%10s", {"xxxx"});
-            } else {
-                format.Append(line, "%10.2f", {static_cast<long double>(state.PairCountMatrix[c][r]) / m});
-            }
+            line += c == r ? diagonal : shares[state.PairCountMatrix[c][r]];
         }
         report.Append(std::move(line));
     }

@@ -12,15 +12,26 @@ namespace {
 // from the mean unmarked, as the strict rule says, whatever binary residue X and SD carry.
 constexpr long double kFactorScale = 1e6L;
 
-// Whether `points` lies strictly more than X standard deviations from the object's mean. With T the
-// total, Q = sum over the experts of (m * p - T)^2 and x = X * 1e6, |p - T/m| > X * SD is the comparison
-// of whole numbers 1e12 * m * (m * p - T)^2 > x^2 * Q. For factors up to 3 both sides stay below 2^64,
-// which an extended real holds exactly.
-bool IsOutlier(int64_t m, int64_t points, int64_t total, int64_t q, long double factorMillionths) {
-    const auto deviation = static_cast<long double>(m * points - total);
-    return 1e12L * static_cast<long double>(m) * deviation * deviation >
-           factorMillionths * factorMillionths * static_cast<long double>(q);
-}
+// The outlier rule in whole numbers. With T the object's total, Q = sum over the experts of
+// (m * p - T)^2 and x = X * 1e6, |p - T/m| > X * SD is 1e12 * m * (m * p - T)^2 > x^2 * Q. For factors up
+// to 3 both sides stay below 2^64, which an extended real holds exactly.
+class OutlierRule {
+public:
+    OutlierRule(int64_t m, int64_t total, int64_t q, long double factorMillionths)
+        : m_(m), total_(total), scale_(1e12L * static_cast<long double>(m)),
+          limit_(factorMillionths * factorMillionths * static_cast<long double>(q)) {}
+
+    bool Marks(int64_t points) const {
+        const int64_t deviation = m_ * points - total_;
+        return scale_ * static_cast<long double>(deviation * deviation) > limit_;
+    }
+
+private:
+    int64_t m_;
+    int64_t total_;
+    long double scale_;
+    long double limit_;
+};
 
 } // namespace
 
@@ -42,6 +53,9 @@ void WriteScoreTable(const AnalysisState& state, double outlierFactor, const Rep
     const std::string rule(width, '-');
     report.Append(rule);
 
+    // A score field is one of at most 2n texts (points 0 to n - 1, marked or not); each is formatted
+    // once, when first needed.
+    std::string scoreFields[2][MaxObjects];
     int64_t totals[MaxObjects] = {};
     int64_t totalOfTotals = 0;
     long double sumOfSD = 0;
@@ -58,13 +72,19 @@ void WriteScoreTable(const AnalysisState& state, double outlierFactor, const Rep
         }
         totals[a] = total;
         totalOfTotals += total;
+        const OutlierRule outliers(m, total, q, factor);
 
         line.clear();
         line.reserve(width);
         format.Append(line, "%10s", {state.ShortObjectNames[a]});
         for (int32_t k = 0; k < m; ++k) {
             const int32_t points = state.ScoreMatrix[k][a];
-            format.Append(line, "%3d%1s", {points, IsOutlier(m, points, total, q, factor) ? "v" : " "});
+            const bool marked = outliers.Marks(points);
+            std::string& field = scoreFields[marked ? 1 : 0][points];
+            if (field.empty()) {
+                format.Append(field, "%3d%1s", {points, marked ? "v" : " "});
+            }
+            line += field;
         }
         const long double mean = state.ObjectMeans[a];
         const long double sd = state.ObjectSD[a];
