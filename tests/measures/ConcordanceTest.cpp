@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Points 2,1,0; 0,1,2; 1,1,1: every object's points spread over all three values.
                       ConcordanceCase{"three objects spread", 3, {"111", "000", "101"}, 1.0L / 3},
                       ConcordanceCase{"four objects, opposite orders", 4, {"111111", "000000"}, 0.5L},
-                      // Each object: two experts agree, one differs; H = 4 * h(1/3), Hmax = 4 ln 4.
+                      // Each object: two experts agree, one differs; H = 4 * h(1/3), Hmax = 4 ln 4, W about 0.541.
                       ConcordanceCase{"four objects, two against one",
                                       4,
                                       {"111111", "000000", "111111"},
