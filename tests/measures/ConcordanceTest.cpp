@@ -29,17 +29,18 @@ TEST_P(Concordance, IsOneMinusTheEntropyOverItsMaximum) {
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, Concordance,
-    ::testing::Values(ConcordanceCase{"one expert", 4, {"101100"}, 1},
-                      ConcordanceCase{"identical answers", 5, Repeat("1001101001", 4), 1},
-                      ConcordanceCase{"two objects, opposite answers", 2, {"1", "0"}, 0},
-                      // Points 2,1,0; 0,1,2; 1,1,1: every object's points spread over all three values.
-                      ConcordanceCase{"three objects spread", 3, {"111", "000", "101"}, 1.0L / 3},
-                      ConcordanceCase{"four objects, opposite orders", 4, {"111111", "000000"}, 0.5L},
-                      // Each object: two experts agree, one differs; H = 4 * h(1/3), Hmax = 4 ln 4, W about 0.541.
-                      ConcordanceCase{"four objects, two against one",
-                                      4,
-                                      {"111111", "000000", "111111"},
-                                      1 - (std::log(3.0L) - 2 * std::log(2.0L) / 3) / std::log(4.0L)}));
+    ::testing::Values(
+        ConcordanceCase{"one expert", 4, {"101100"}, 1},
+        ConcordanceCase{"identical answers", 5, Repeat("1001101001", 4), 1},
+        ConcordanceCase{"two objects, opposite answers", 2, {"1", "0"}, 0},
+        // Points 2,1,0; 0,1,2; 1,1,1: every object's points spread over all three values.
+        ConcordanceCase{"three objects spread", 3, {"111", "000", "101"}, 1.0L / 3},
+        ConcordanceCase{"four objects, opposite orders", 4, {"111111", "000000"}, 0.5L},
+        // Each object: two experts agree, one differs; H = 4 * h(1/3), Hmax = 4 ln 4, W about 0.541.
+        ConcordanceCase{"four objects, two against one",
+                        4,
+                        {"111111", "000000", "111111"},
+                        1 - (std::log(3.0L) - 2 * std::log(2.0L) / 3) / std::log(4.0L)}));
 
 TEST(Concordance, ExactCasesAreExact) {
     EXPECT_EQ(MakeGroup(3, {"101"}).state.W, 1);
