@@ -54,11 +54,10 @@ std::vector<std::string> FileContentsOfInput(const uint8_t* data, std::size_t si
 }
 
 const std::filesystem::path& ScratchFolder() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path made = MakeScratchFolder();
-        std::atexit(RemoveScratchFolder);
-        return made;
-    }();
+    static const std::filesystem::path folder = MakeScratchFolder();
+    // Registered once the folder exists, so the removal runs before the path itself is destroyed.
+    static const bool removedAtExit = std::atexit(RemoveScratchFolder) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
