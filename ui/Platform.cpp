@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
 #endif
 

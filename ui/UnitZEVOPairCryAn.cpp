@@ -23,6 +23,7 @@
 #include <QTextCursor>
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
 #endif
 
