@@ -8,7 +8,7 @@
 namespace zevo {
 
 // The ranking of the objects by Guilford's formula, its lines sorted by the locale's collation.
-void AppendGuilfordRanking(const AnalysisState& state, const ReportFormatter& format, const LocaleServices& locale,
-                           ReportLines& report);
+void AppendGuilfordRanking(const AnalysisState& state, const ReportFormatter& format,
+                           const LocaleServices& locale, ReportLines& report);
 
 } // namespace zevo

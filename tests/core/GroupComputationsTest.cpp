@@ -15,7 +15,9 @@ AnalysisState Compute(int32_t n, const std::vector<std::string>& answers) {
     state.L = n * (n - 1) / 2;
     std::vector<ExpertRow> rows;
     for (const std::string& a : answers) {
-        rows.push_back(ExpertRow{.answers = a});
+        ExpertRow row;
+        row.answers = a;
+        rows.push_back(row);
     }
     ClearMatrices(state);
     DecodeAnswers(state, rows);
