@@ -21,7 +21,7 @@ namespace {
 
 const QString InstructionText = "Для просмотра Ф.И.О. экспертов кликните \"мышкой\" по соответсвующему полю.";
 
-class GroupData : public WindowTest {
+class GroupDataWindow : public WindowTest {
 protected:
     std::filesystem::path SaveDataAs(const std::string& name) {
         const std::filesystem::path file = ProgramFolder() / "Data" / name;
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(GroupData, SaveAndLoadKeepTheGroupButNotTheCodes) {
+TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     form().EditNames[1]->setText("Петров Петр");
     const std::filesystem::path file = SaveDataAs("G7.cry");
@@ -125,7 +125,7 @@ TEST_F(GroupData, SaveAndLoadKeepTheGroupButNotTheCodes) {
     EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
 }
 
-TEST_F(GroupData, LoadingKeepsTheCodesOfAnEarlierOpen) {
+TEST_F(GroupDataWindow, LoadingKeepsTheCodesOfAnEarlierOpen) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     const std::filesystem::path file = SaveDataAs("G7.cry");
     LoadData(file);
@@ -143,7 +143,7 @@ void PrintTo(const BadCounts& param, std::ostream* out) {
     *out << param.what;
 }
 
-class GroupDataRefused : public GroupData, public ::testing::WithParamInterface<BadCounts> {};
+class GroupDataRefused : public GroupDataWindow, public ::testing::WithParamInterface<BadCounts> {};
 
 TEST_P(GroupDataRefused, WithTheTextQuotedAndTheRowsHidden) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
@@ -168,7 +168,7 @@ TEST_P(GroupDataRefused, WithTheTextQuotedAndTheRowsHidden) {
     EXPECT_FALSE(ReportText().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(GroupData, GroupDataRefused,
+INSTANTIATE_TEST_SUITE_P(GroupDataWindow, GroupDataRefused,
                          ::testing::Values(BadCounts{"ExpertsNoInteger", {"abc", "2"}, "\"abc\""},
                                            BadCounts{"ObjectsNoInteger", {"1", "2,5"}, "\"2,5\""},
                                            BadCounts{"TooManyExperts", {"16", "3"}, "\"16\""},
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(GroupData, GroupDataRefused,
                              return std::string(info.param.what);
                          });
 
-TEST_F(GroupData, LoadOfAMissingFileSaysWhichFile) {
+TEST_F(GroupDataWindow, LoadOfAMissingFileSaysWhichFile) {
     const std::filesystem::path file = ProgramFolder() / "Data" / "nowhere.cry";
     LoadData(file);
     ASSERT_EQ(messages_.errors.size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(GroupData, LoadOfAMissingFileSaysWhichFile) {
     EXPECT_FALSE(form().mmSave->isEnabled());
 }
 
-TEST_F(GroupData, CancelledDialogsChangeNothing) {
+TEST_F(GroupDataWindow, CancelledDialogsChangeNothing) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     const std::vector<std::string> report = ReportText();
     form().mmGroupDataClick();
@@ -218,7 +218,7 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
-TEST_F(GroupData, SaveThatFailsSaysWhichFileAndKeepsTheEarlierOne) {
+TEST_F(GroupDataWindow, SaveThatFailsSaysWhichFileAndKeepsTheEarlierOne) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     const std::filesystem::path earlier = ProgramFolder() / "Data" / "G7.cry";
     fixtures::WriteBytes(earlier, "earlier");
