@@ -1,16 +1,26 @@
 #include "core/Text.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <unicode/utf8.h>
 
 namespace zevo {
 
 std::size_t CharCount(std::string_view text) {
-    // Every character of a UTF-8 text has exactly one byte that is not a continuation byte.
-    std::size_t count = 0;
-    for (const char c : text) {
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    // Every character of a UTF-8 text has exactly one byte that is not a continuation byte (10xxxxxx);
+    // the continuation bytes are counted eight at a time.
+    std::size_t continuation = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        continuation += static_cast<std::size_t>(std::popcount(word & ~(word << 1) & 0x8080808080808080u));
     }
-    return count;
+    for (; i < text.size(); ++i) {
+        continuation += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80 ? 1 : 0;
+    }
+    return text.size() - continuation;
 }
 
 std::string_view FirstChars(std::string_view text, std::size_t count) {
