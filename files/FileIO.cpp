@@ -67,7 +67,10 @@ std::string PathUtf8(const std::filesystem::path& path) {
 }
 
 std::string DisplayPath(const std::filesystem::path& path) {
-    return "\"" + QuoteForMessage(PathUtf8(path), std::string::npos) + "\"";
+    std::string text = "\"";
+    text += QuoteForMessage(PathUtf8(path), std::string::npos);
+    text += '"';
+    return text;
 }
 
 #ifndef _WIN32
