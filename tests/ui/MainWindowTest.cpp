@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 
 #include "WindowFixture.h"
+#include "cli/Cli.h"
 #include "core/AnalysisRun.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
@@ -293,6 +295,25 @@ TEST_F(MainWindow, SaveWritesTheEditedReportInWindows1251WithCrLf) {
     EXPECT_TRUE(request.confirmOverwrite);
     EXPECT_TRUE(messages_.errors.empty());
     EXPECT_EQ(fixtures::ReadBytes(target), Utf8ToWindows1251("Отчет, исправленный\r\n\r\nпользователем\r\n"));
+}
+
+TEST_F(MainWindow, SaveWritesTheBytesOfTheCommandLineReport) {
+    // The large sample group, through the window's Open and Save and through `zevo-pair report --output`.
+    const std::filesystem::path sample = fixtures::SourceDir() / "examples" / "Groups" / "Energy15";
+    OpenThroughDialog(sample / "AlekseevPair.cry");
+    const std::filesystem::path saved = ProgramFolder() / "Results" / "window.rtf";
+    dialogs_.answers.push_back(TextOf(saved));
+    form().mmSaveResultClick();
+    ASSERT_TRUE(messages_.errors.empty());
+
+    const std::filesystem::path written = ProgramFolder() / "Results" / "cli.txt";
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunZevoPair({"report", sample.string(), "--output", written.string()},
+                          CliEnvironment{std::nullopt, "ru_RU", FixedMoment}, out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(fixtures::ReadBytes(saved), fixtures::ReadBytes(written));
 }
 
 TEST_F(MainWindow, SaveProposesTheGroupCodeOfTheLastRun) {

@@ -12,10 +12,8 @@ namespace zevo::fakes {
 const std::vector<std::string> TestObjects = {"Первый объект с длинным именем", "Второй", "Третий",
                                               "Четвёртый"};
 
-namespace {
 // 12 November 2012, 10:20:30 UTC.
 const std::chrono::system_clock::time_point FixedMoment{std::chrono::seconds(1352715630)};
-} // namespace
 
 WindowTest::WindowTest() : locale_(CreateLocaleServices("ru_RU", FixedMoment)) {
     for (const char* folder : {"Groups", "Data", "Results"}) {

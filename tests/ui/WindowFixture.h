@@ -49,6 +49,9 @@ protected:
     TAboutBox* about_ = nullptr;
 };
 
+// The moment the fixed locale's clock always shows.
+extern const std::chrono::system_clock::time_point FixedMoment;
+
 // The position of a control in its parent's stacking order: higher is further to the front.
 qsizetype StackPosition(const QWidget* widget);
 
