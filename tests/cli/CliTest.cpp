@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "core/Windows1251.h"
+#include "files/CipherKey.h"
+#include "files/UnitPC1.h"
 #include "fixtures/GroupFixtures.h"
 
 namespace zevo {
@@ -165,6 +167,43 @@ TEST_F(CliTest, RefusedInputExitsWithOneAndWritesNothing) {
              return g;
          },
          "16"},
+        {"a huge object count",
+         [](const fs::path& g) {
+             auto lines = AnswerFile("X", {"A", "B", "C", "D"}, "111111");
+             lines.objectCount = "99999999999";
+             WriteAnswerFile(g / "zPair.cry", lines);
+             return g;
+         },
+         "\"99999999999\" is out of range"},
+        {"a negative object count in an earlier file",
+         [](const fs::path& g) {
+             auto lines = AnswerFile("Negative", {"A", "B", "C", "D"}, "111111");
+             lines.objectCount = "-2147483648";
+             WriteAnswerFile(g / "0Pair.cry", lines);
+             return g;
+         },
+         "Expert 1 (Negative): the answer has 0 characters, but the group needs 6."},
+        {"a last file with sixteen objects",
+         [](const fs::path& g) {
+             auto lines = AnswerFile("X", {"A", "B", "C", "D"}, "111111");
+             lines.objectCount = "16";
+             WriteAnswerFile(g / "zPair.cry", lines);
+             return g;
+         },
+         "\"16\" is not between 1 and 15"},
+        {"missing lines",
+         [](const fs::path& g) {
+             const std::string plain = "05.11.2012\r\n17\r\nShort file\r\n";
+             WriteBytes(g / "zPair.cry", Pc1Encipher(CipherKey().bytes(), plain, plain.size()));
+             return g;
+         },
+         "line 9 (the number of objects): \"\" is not an integer"},
+        {"a ten-megabyte file",
+         [](const fs::path& g) {
+             WriteBytes(g / "zPair.cry", std::string(10 << 20, 'a'));
+             return g;
+         },
+         "zPair.cry"},
         {"a group data file under another key",
          [](const fs::path& g) {
              WriteBytes(g / "other.cry", "ppppppppppppppppppppppppppppppppppppppppp");
