@@ -85,8 +85,10 @@ Status RunAnalysis(AnalysisState& state, const AnalysisInput& input, const Local
     ComputeMeansAndDeviations(state);
     ComputeCircularTriadCounts(state);
 
+    // Nothing below can fail, so the report is rebuilt in place.
     const ReportFormatter format(locale.DecimalSeparator());
-    ReportLines lines;
+    ReportLines& lines = report;
+    lines.Clear();
     lines.Reserve(static_cast<std::size_t>(64 + 2 * state.m + 4 * state.n));
     AppendFrame(state, input, locale, format, lines);
     AppendConcordanceSection(state, format, lines);
@@ -97,7 +99,6 @@ Status RunAnalysis(AnalysisState& state, const AnalysisInput& input, const Local
     WriteProbabilisticImportance(state, format, lines);
     WriteImportanceCoefficients(state, format, lines);
     AppendCompetenceSection(state, experts, format, lines);
-    report = std::move(lines);
     return {};
 }
 

@@ -154,6 +154,13 @@ public:
         used_ += bytes;
     }
     void WriteSpaces(std::size_t count) {
+        static constexpr char kSpaces[] = "                ";
+        if (count <= 16 && used_ + 16 <= sizeof buffer_) {
+            // A fixed-size copy is a single store; only `count` of the spaces are kept.
+            std::memcpy(buffer_ + used_, kSpaces, 16);
+            used_ += count;
+            return;
+        }
         if (used_ + count > sizeof buffer_) {
             Flush();
             out_.append(count, ' ');

@@ -1,8 +1,34 @@
 #include "core/ReportLines.h"
 
+#include <algorithm>
+
 #include "core/Windows1251.h"
 
 namespace zevo {
+
+std::string& ReportLines::NextSlot() {
+    if (count_ == lines_.size()) {
+        lines_.emplace_back();
+    }
+    return lines_[count_++];
+}
+
+void ReportLines::Append(std::string&& line) {
+    std::string& slot = NextSlot();
+    slot.swap(line);
+}
+
+void ReportLines::Append(const std::string& line) {
+    NextSlot().assign(line);
+}
+
+void ReportLines::AppendEmpty() {
+    NextSlot().clear();
+}
+
+bool ReportLines::operator==(const ReportLines& other) const {
+    return std::ranges::equal(Lines(), other.Lines());
+}
 
 std::string EncodeReportFile(std::span<const std::string> lines) {
     std::string bytes;

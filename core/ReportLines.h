@@ -7,22 +7,29 @@
 
 namespace zevo {
 
-// The report as an ordered list of lines without line breaks; an empty line is an empty string.
+// The report as an ordered list of lines without line breaks; an empty line is an empty string. Lines
+// dropped by Clear keep their memory for the next report, as a run rebuilds the report every time.
 class ReportLines {
 public:
-    void Append(std::string line) { lines_.push_back(std::move(line)); }
-    void AppendEmpty() { lines_.emplace_back(); }
-    void Clear() { lines_.clear(); }
+    // Adds `line`. The string handed in takes back the memory of a line dropped earlier, so a caller that
+    // clears and refills one line variable reuses that memory too.
+    void Append(std::string&& line);
+    void Append(const std::string& line);
+    void AppendEmpty();
+    void Clear() { count_ = 0; }
     void Reserve(std::size_t count) { lines_.reserve(count); }
 
-    const std::vector<std::string>& Lines() const { return lines_; }
-    std::size_t size() const { return lines_.size(); }
+    std::span<const std::string> Lines() const { return {lines_.data(), count_}; }
+    std::size_t size() const { return count_; }
     const std::string& operator[](std::size_t k) const { return lines_[k]; }
 
-    bool operator==(const ReportLines&) const = default;
+    bool operator==(const ReportLines& other) const;
 
 private:
+    std::string& NextSlot();
+
     std::vector<std::string> lines_;
+    std::size_t count_ = 0;
 };
 
 // The bytes of a saved report: every line in Windows-1251 followed by CR LF, nothing before the first.

@@ -1,6 +1,5 @@
 #include "core/Text.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <unicode/utf8.h>
@@ -8,17 +7,21 @@
 namespace zevo {
 
 std::size_t CharCount(std::string_view text) {
-    // Every character of a UTF-8 text has exactly one byte that is not a continuation byte (10xxxxxx);
-    // the continuation bytes are counted eight at a time.
+    // Every character of a UTF-8 text has exactly one byte that is not a continuation byte (10xxxxxx).
+    // Runs of ASCII, the usual case, are passed over eight bytes at a time.
     std::size_t continuation = 0;
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        continuation += static_cast<std::size_t>(std::popcount(word & ~(word << 1) & 0x8080808080808080u));
-    }
-    for (; i < text.size(); ++i) {
+    while (i < text.size()) {
+        if (i + 8 <= text.size()) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         continuation += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80 ? 1 : 0;
+        ++i;
     }
     return text.size() - continuation;
 }

@@ -50,7 +50,7 @@ std::vector<std::string> Repeat(const std::string& answer, int32_t count) {
 }
 
 std::vector<std::string> LinesOf(const ReportLines& report) {
-    return report.Lines();
+    return {report.Lines().begin(), report.Lines().end()};
 }
 
 } // namespace zevo::testing

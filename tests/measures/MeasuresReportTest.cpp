@@ -14,7 +14,7 @@ TEST(MeasuresReport, SectionsFollowTheObjectListInOrderUnderRussianSettings) {
     ReportLines report;
     ASSERT_TRUE(RunAnalysis(g.state, AnalysisInput{g.experts, "G", 1.96}, *locale, report));
     // The header, the two expert lines and the three object lines take the first ten lines.
-    const std::vector<std::string>& lines = report.Lines();
+    const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
     ASSERT_GT(lines.size(), 10u);
     EXPECT_EQ(lines[9], " 3.                Gamma");
     const std::vector<std::string> measures(lines.begin() + 10, lines.end());
