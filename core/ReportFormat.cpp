@@ -34,7 +34,7 @@ void AppendFixedExact(std::string& out, long double value, int decimals, std::st
     const int keep = intDigits + decimals;
     std::string kept; // the printed magnitude's digits, without the separator
     if (keep < 0) {
-        kept = "0";
+        kept.assign(1, '0');
     } else {
         if (keep < static_cast<int>(digits.size())) {
             kept = digits.substr(0, static_cast<std::size_t>(keep));
@@ -56,7 +56,7 @@ void AppendFixedExact(std::string& out, long double value, int decimals, std::st
             kept.append(static_cast<std::size_t>(keep) - digits.size(), '0');
         }
         if (kept.empty()) {
-            kept = "0";
+            kept.assign(1, '0');
         }
     }
     const std::size_t first = kept.find_first_not_of('0');
