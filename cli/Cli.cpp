@@ -129,31 +129,13 @@ Result<double> ParseOutlierFactor(const std::string& text) {
     return value;
 }
 
-bool EndsWithAnswerFileSuffix(const fs::path& path) {
-    const std::string name = path.filename().string();
-    constexpr std::string_view suffix = "pair.cry";
-    if (name.size() < suffix.size()) {
-        return false;
-    }
-    for (std::size_t k = 0; k < suffix.size(); ++k) {
-        char c = name[name.size() - suffix.size() + k];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != suffix[k]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The group folder that PATH names: the folder itself, or the folder of an answer file in it.
 std::optional<fs::path> GroupFolderOf(const fs::path& path) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
         return path;
     }
-    if (EndsWithAnswerFileSuffix(path)) {
+    if (IsAnswerFileName(PathUtf8(path.filename()))) {
         return FolderOfChosenFile(path);
     }
     return std::nullopt;

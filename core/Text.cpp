@@ -36,14 +36,6 @@ std::string_view FirstChars(std::string_view text, std::size_t count) {
     return text.substr(0, static_cast<std::size_t>(i));
 }
 
-void AppendRightAligned(std::string& out, std::string_view text, int width) {
-    const std::size_t chars = CharCount(text);
-    if (width > 0 && chars < static_cast<std::size_t>(width)) {
-        out.append(static_cast<std::size_t>(width) - chars, ' ');
-    }
-    out.append(text);
-}
-
 std::string QuoteForMessage(std::string_view text, std::size_t maxChars) {
     std::string out;
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());

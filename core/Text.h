@@ -14,9 +14,6 @@ std::size_t CharCount(std::string_view text);
 // The first `count` characters of `text` (the whole text when it is shorter).
 std::string_view FirstChars(std::string_view text, std::size_t count);
 
-// Appends `text` right-aligned in at least `width` characters; a longer text is never cut.
-void AppendRightAligned(std::string& out, std::string_view text, int width);
-
 // A text fit to be quoted in a message: control characters become '?', and a long text is cut to
 // `maxChars` characters followed by "...".
 std::string QuoteForMessage(std::string_view text, std::size_t maxChars = 40);

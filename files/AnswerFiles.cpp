@@ -24,7 +24,12 @@ char AsciiLower(char ch) {
     return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
-// "*Pair.cry" without regard to case; the star also matches nothing, so "Pair.cry" itself is one.
+Error InFile(const std::filesystem::path& file, const Error& error) {
+    return Error{DisplayPath(file) + ": " + error.message};
+}
+
+} // namespace
+
 bool IsAnswerFileName(std::string_view name) {
     if (name.size() < AnswerFileSuffix.size()) {
         return false;
@@ -33,12 +38,6 @@ bool IsAnswerFileName(std::string_view name) {
     return std::equal(tail.begin(), tail.end(), AnswerFileSuffix.begin(),
                       [](char a, char b) { return AsciiLower(a) == b; });
 }
-
-Error InFile(const std::filesystem::path& file, const Error& error) {
-    return Error{DisplayPath(file) + ": " + error.message};
-}
-
-} // namespace
 
 std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile) {
     std::filesystem::path folder = chosenFile.parent_path();
@@ -52,7 +51,7 @@ Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem
     std::filesystem::directory_iterator entry(folder, error);
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         const std::filesystem::path name = entry->path().filename();
-        if (IsAnswerFileName(name.native())) {
+        if (IsAnswerFileName(PathUtf8(name))) {
             std::filesystem::path file = folder / name;
             found.emplace_back(PathUtf8(file), std::move(file));
         }

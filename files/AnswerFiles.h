@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/AnalysisState.h"
@@ -17,6 +18,9 @@ namespace zevo {
 
 // Opening a group from a folder of expert answer files ("*Pair.cry"), in steps that the window drives
 // one by one and the command line through OpenGroupFolder, with the same results.
+
+// Whether a file name matches "*Pair.cry" without regard to case ("Pair.cry" itself does too).
+bool IsAnswerFileName(std::string_view name);
 
 // The folder whose answer files a chosen file names: the folder the file is in.
 std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile);
