@@ -1,0 +1,350 @@
+#include "statistics/ScaleModels.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "statistics/Distributions.h"
+
+namespace zevo {
+namespace {
+
+constexpr int32_t kMaxParameters = MaxObjects - 1;
+constexpr int32_t kMaxIterations = 1000;
+constexpr long double kTolerance = 1e-12L;
+
+using Vector = std::array<long double, kMaxParameters>;
+using Matrix = std::array<Vector, kMaxParameters>;
+
+// Replaces the symmetric positive definite p x p matrix `a` by its inverse (Cholesky); false when it is
+// not positive definite.
+bool InvertPositiveDefinite(Matrix& a, int32_t p) {
+    Matrix l{};
+    for (int32_t j = 0; j < p; ++j) {
+        long double d = a[j][j];
+        for (int32_t k = 0; k < j; ++k) {
+            d -= l[j][k] * l[j][k];
+        }
+        if (!(d > 0) || !std::isfinite(d)) {
+            return false;
+        }
+        l[j][j] = std::sqrt(d);
+        for (int32_t i = j + 1; i < p; ++i) {
+            long double s = a[i][j];
+            for (int32_t k = 0; k < j; ++k) {
+                s -= l[i][k] * l[j][k];
+            }
+            l[i][j] = s / l[j][j];
+        }
+    }
+    // L^-1, lower triangular, then A^-1 = L^-T L^-1.
+    Matrix li{};
+    for (int32_t j = 0; j < p; ++j) {
+        li[j][j] = 1 / l[j][j];
+        for (int32_t i = j + 1; i < p; ++i) {
+            long double s = 0;
+            for (int32_t k = j; k < i; ++k) {
+                s -= l[i][k] * li[k][j];
+            }
+            li[i][j] = s / l[i][i];
+        }
+    }
+    for (int32_t i = 0; i < p; ++i) {
+        for (int32_t j = 0; j <= i; ++j) {
+            long double s = 0;
+            for (int32_t k = i; k < p; ++k) {
+                s += li[k][i] * li[k][j];
+            }
+            a[i][j] = s;
+            a[j][i] = s;
+        }
+    }
+    return true;
+}
+
+// One compared pair i < j: a_ij wins of i out of t comparisons.
+struct Pair {
+    int32_t i;
+    int32_t j;
+    long double wins;
+    long double trials;
+};
+
+// The model's probability of i over j at linear predictor eta, its complement, and the density f and
+// the derivative of f, all accurate in the tails.
+struct LinkValues {
+    long double p;
+    long double q;
+    long double f;
+    long double fPrime;
+};
+
+LinkValues Evaluate(ScaleLink link, long double eta) {
+    LinkValues v;
+    if (link == ScaleLink::Logit) {
+        if (eta >= 0) {
+            const long double e = std::exp(-eta);
+            v.p = 1 / (1 + e);
+            v.q = e / (1 + e);
+        } else {
+            const long double e = std::exp(eta);
+            v.p = e / (1 + e);
+            v.q = 1 / (1 + e);
+        }
+        v.f = v.p * v.q;
+        v.fPrime = v.f * (v.q - v.p);
+    } else {
+        v.p = NormalCdf(eta);
+        v.q = NormalUpperTail(eta);
+        v.f = NormalDensity(eta);
+        v.fPrime = -eta * v.f;
+    }
+    return v;
+}
+
+// The parameter of object k (object 0 is the reference, fixed at 0).
+long double Ability(const Vector& beta, int32_t k) {
+    return k == 0 ? 0 : beta[static_cast<std::size_t>(k - 1)];
+}
+
+// Adds c * x x^T to `info` and c * x to `score` for x = e_i - e_j over the free parameters.
+void AddPair(Matrix& info, Vector& score, int32_t i, int32_t j, long double weight, long double scoreTerm) {
+    const int32_t a = i - 1;
+    const int32_t b = j - 1;
+    if (a >= 0) {
+        info[a][a] += weight;
+        score[a] += scoreTerm;
+    }
+    if (b >= 0) {
+        info[b][b] += weight;
+        score[b] -= scoreTerm;
+    }
+    if (a >= 0 && b >= 0) {
+        info[a][b] -= weight;
+        info[b][a] -= weight;
+    }
+}
+
+// x^T V x for x = e_i - e_j.
+long double QuadraticForm(const Matrix& v, int32_t i, int32_t j) {
+    const int32_t a = i - 1;
+    const int32_t b = j - 1;
+    long double s = 0;
+    if (a >= 0) {
+        s += v[a][a];
+    }
+    if (b >= 0) {
+        s += v[b][b];
+    }
+    if (a >= 0 && b >= 0) {
+        s -= 2 * v[a][b];
+    }
+    return s;
+}
+
+long double LogLikelihood(ScaleLink link, const Pair* pairs, int32_t count, const Vector& beta) {
+    long double l = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const Pair& pr = pairs[k];
+        const LinkValues v = Evaluate(link, Ability(beta, pr.i) - Ability(beta, pr.j));
+        const long double losses = pr.trials - pr.wins;
+        if (pr.wins > 0) {
+            l += pr.wins * std::log(v.p);
+        }
+        if (losses > 0) {
+            l += losses * std::log(v.q);
+        }
+    }
+    return l;
+}
+
+// The expected information at beta, and the score (adjusted when `biasReduced`). Returns false when the
+// information is not positive definite; `inverse` then holds nothing useful.
+bool InformationAndScore(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, const Vector& beta,
+                         bool biasReduced, Matrix& inverse, Vector& score) {
+    Matrix info{};
+    Vector plain{};
+    std::array<long double, MaxPairs> weights{};
+    std::array<LinkValues, MaxPairs> values{};
+    for (int32_t k = 0; k < count; ++k) {
+        const Pair& pr = pairs[k];
+        const LinkValues v = Evaluate(link, Ability(beta, pr.i) - Ability(beta, pr.j));
+        const long double pq = v.p * v.q;
+        if (!(pq > 0)) {
+            return false;
+        }
+        values[k] = v;
+        weights[k] = pr.trials * v.f * v.f / pq;
+        AddPair(info, plain, pr.i, pr.j, weights[k], v.f / pq * (pr.wins - pr.trials * v.p));
+    }
+    inverse = info;
+    if (!InvertPositiveDefinite(inverse, p)) {
+        return false;
+    }
+    score = plain;
+    if (biasReduced) {
+        Matrix unused{};
+        for (int32_t k = 0; k < count; ++k) {
+            const Pair& pr = pairs[k];
+            const LinkValues& v = values[k];
+            const long double pq = v.p * v.q;
+            const long double hat = weights[k] * QuadraticForm(inverse, pr.i, pr.j);
+            // The count of wins raised by (1/2) h d'/w, d' = t f' and w = t f^2/(p q).
+            const long double shift = 0.5L * hat * v.fPrime * pq / (v.f * v.f);
+            AddPair(unused, score, pr.i, pr.j, 0, v.f / pq * shift);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool MaximumLikelihoodExists(const CountMatrix& pairCounts, int32_t n) {
+    if (n < 1 || n > MaxObjects) {
+        return false;
+    }
+    // reach[i] = objects i beats directly or through a chain, closed transitively.
+    std::array<uint32_t, MaxObjects> reach{};
+    for (int32_t i = 0; i < n; ++i) {
+        reach[i] = 1u << i;
+        for (int32_t j = 0; j < n; ++j) {
+            if (pairCounts[i][j] > 0) {
+                reach[i] |= 1u << j;
+            }
+        }
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        for (int32_t i = 0; i < n; ++i) {
+            if ((reach[i] >> k) & 1u) {
+                reach[i] |= reach[k];
+            }
+        }
+    }
+    const uint32_t all = (1u << n) - 1;
+    for (int32_t i = 0; i < n; ++i) {
+        if (reach[i] != all) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_t n, ScaleLink link) {
+    if (n < 2 || n > MaxObjects) {
+        return std::nullopt;
+    }
+    const int32_t p = n - 1;
+    std::array<Pair, MaxPairs> pairs{};
+    int32_t count = 0;
+    for (int32_t i = 0; i < n - 1; ++i) {
+        for (int32_t j = i + 1; j < n; ++j) {
+            const int32_t trials = pairCounts[i][j] + pairCounts[j][i];
+            if (trials > 0) {
+                pairs[count++] =
+                    Pair{i, j, static_cast<long double>(pairCounts[i][j]), static_cast<long double>(trials)};
+            }
+        }
+    }
+    ScaleModelFit fit;
+    const bool biasReduced = !MaximumLikelihoodExists(pairCounts, n);
+    fit.method = biasReduced ? FitMethod::BiasReduced : FitMethod::MaximumLikelihood;
+
+    Vector beta{};
+    Matrix inverse{};
+    Vector score{};
+    bool converged = false;
+    long double logLikelihood = biasReduced ? 0 : LogLikelihood(link, pairs.data(), count, beta);
+    for (int32_t iteration = 1; iteration <= kMaxIterations && !converged; ++iteration) {
+        if (!InformationAndScore(link, pairs.data(), count, p, beta, biasReduced, inverse, score)) {
+            return std::nullopt;
+        }
+        Vector step{};
+        for (int32_t a = 0; a < p; ++a) {
+            for (int32_t b = 0; b < p; ++b) {
+                step[a] += inverse[a][b] * score[b];
+            }
+        }
+        // Far from the solution a scoring step can overshoot; the maximum-likelihood fit halves it until
+        // the likelihood does not fall.
+        long double factor = 1;
+        Vector next{};
+        for (int32_t halving = 0;; ++halving) {
+            for (int32_t a = 0; a < p; ++a) {
+                next[a] = beta[a] + factor * step[a];
+            }
+            if (biasReduced || halving == 30) {
+                break;
+            }
+            const long double l = LogLikelihood(link, pairs.data(), count, next);
+            if (l >= logLikelihood - 1e-15L * std::fabs(logLikelihood)) {
+                logLikelihood = l;
+                break;
+            }
+            factor /= 2;
+        }
+        long double largest = 1;
+        long double moved = 0;
+        for (int32_t a = 0; a < p; ++a) {
+            largest = std::max(largest, std::fabs(next[a]));
+            moved = std::max(moved, std::fabs(next[a] - beta[a]));
+        }
+        beta = next;
+        fit.iterations = iteration;
+        converged = moved <= kTolerance * largest;
+        if (!std::isfinite(moved)) {
+            return std::nullopt;
+        }
+    }
+    if (!converged) {
+        return std::nullopt;
+    }
+    // Standard errors at the final estimate itself.
+    if (!InformationAndScore(link, pairs.data(), count, p, beta, false, inverse, score)) {
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(n);
+    fit.abilities.assign(size, 0);
+    fit.standardErrors.assign(size, 0);
+    for (int32_t k = 1; k < n; ++k) {
+        fit.abilities[k] = static_cast<double>(beta[k - 1]);
+        fit.standardErrors[k] = static_cast<double>(std::sqrt(inverse[k - 1][k - 1]));
+    }
+    if (link == ScaleLink::Logit) {
+        const long double top = *std::max_element(fit.abilities.begin(), fit.abilities.end());
+        long double total = 0;
+        std::vector<long double> e(size);
+        for (std::size_t k = 0; k < size; ++k) {
+            e[k] = std::exp(static_cast<long double>(fit.abilities[k]) - top);
+            total += e[k];
+        }
+        fit.worths.resize(size);
+        for (std::size_t k = 0; k < size; ++k) {
+            fit.worths[k] = static_cast<double>(e[k] / total);
+        }
+    }
+    fit.winProbabilities.assign(size, std::vector<std::optional<double>>(size));
+    long double deviance = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            if (i == j) {
+                continue;
+            }
+            const LinkValues v = Evaluate(link, Ability(beta, i) - Ability(beta, j));
+            fit.winProbabilities[i][j] = static_cast<double>(v.p);
+            const int32_t wins = pairCounts[i][j];
+            const int32_t trials = wins + pairCounts[j][i];
+            // 0 ln 0 = 0.
+            if (wins > 0) {
+                deviance += 2 * wins * std::log(wins / (trials * v.p));
+            }
+        }
+    }
+    fit.df = (n - 1) * (n - 2) / 2;
+    if (fit.df > 0) {
+        fit.deviance = static_cast<double>(std::max<long double>(deviance, 0));
+        fit.pValue = ChiSquareUpperTail(*fit.deviance, fit.df);
+    }
+    return fit;
+}
+
+} // namespace zevo
