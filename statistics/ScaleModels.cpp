@@ -197,6 +197,62 @@ bool InformationAndScore(ScaleLink link, const Pair* pairs, int32_t count, int32
     return true;
 }
 
+// Solves J step = -score for the slope J of the adjusted score at beta, taken by forward differences,
+// with Gaussian elimination and partial pivoting; false when the slope is singular.
+bool NewtonStep(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, const Vector& beta,
+                const Vector& score, Vector& step) {
+    Matrix slope{};
+    Matrix unused{};
+    for (int32_t b = 0; b < p; ++b) {
+        Vector moved = beta;
+        const long double h = 1e-9L * std::max<long double>(1, std::fabs(beta[b]));
+        moved[b] += h;
+        Vector shifted{};
+        if (!InformationAndScore(link, pairs, count, p, moved, true, unused, shifted)) {
+            return false;
+        }
+        for (int32_t a = 0; a < p; ++a) {
+            slope[a][b] = (shifted[a] - score[a]) / h;
+        }
+    }
+    Vector rhs{};
+    for (int32_t a = 0; a < p; ++a) {
+        rhs[a] = -score[a];
+    }
+    for (int32_t k = 0; k < p; ++k) {
+        int32_t pivot = k;
+        for (int32_t i = k + 1; i < p; ++i) {
+            if (std::fabs(slope[i][k]) > std::fabs(slope[pivot][k])) {
+                pivot = i;
+            }
+        }
+        if (!(std::fabs(slope[pivot][k]) > 0)) {
+            return false;
+        }
+        std::swap(slope[k], slope[pivot]);
+        std::swap(rhs[k], rhs[pivot]);
+        for (int32_t i = k + 1; i < p; ++i) {
+            const long double r = slope[i][k] / slope[k][k];
+            for (int32_t j = k; j < p; ++j) {
+                slope[i][j] -= r * slope[k][j];
+            }
+            rhs[i] -= r * rhs[k];
+        }
+    }
+    for (int32_t k = p - 1; k >= 0; --k) {
+        long double s = rhs[k];
+        for (int32_t j = k + 1; j < p; ++j) {
+            s -= slope[k][j] * step[j];
+        }
+        step[k] = s / slope[k][k];
+    }
+    for (int32_t a = 0; a < p; ++a) {
+        if (!std::isfinite(step[a])) {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool MaximumLikelihoodExists(const CountMatrix& pairCounts, int32_t n) {
@@ -252,33 +308,60 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
     Vector beta{};
     Matrix inverse{};
     Vector score{};
-    bool converged = false;
-    long double logLikelihood = biasReduced ? 0 : LogLikelihood(link, pairs.data(), count, beta);
-    for (int32_t iteration = 1; iteration <= kMaxIterations && !converged; ++iteration) {
-        if (!InformationAndScore(link, pairs.data(), count, p, beta, biasReduced, inverse, score)) {
-            return std::nullopt;
+    const Pair* data = pairs.data();
+    if (!InformationAndScore(link, data, count, p, beta, biasReduced, inverse, score)) {
+        return std::nullopt;
+    }
+    // The maximum-likelihood fit climbs the likelihood; the bias-reduced one, which has no objective for
+    // the probit link, brings the adjusted score towards zero in the metric of the inverse information.
+    auto merit = [&](const Vector& at, const Matrix& inv, const Vector& u) {
+        if (!biasReduced) {
+            return -LogLikelihood(link, data, count, at);
         }
-        Vector step{};
+        long double m = 0;
         for (int32_t a = 0; a < p; ++a) {
             for (int32_t b = 0; b < p; ++b) {
-                step[a] += inverse[a][b] * score[b];
+                m += u[a] * inv[a][b] * u[b];
             }
         }
-        // Far from the solution a scoring step can overshoot; the maximum-likelihood fit halves it until
-        // the likelihood does not fall.
+        return m;
+    };
+    long double current = merit(beta, inverse, score);
+    bool newton = false;
+    bool converged = false;
+    for (int32_t iteration = 1; iteration <= kMaxIterations && !converged; ++iteration) {
+        Vector step{};
+        // Scoring takes the expected information for the slope of the score. With few experts the
+        // adjustment's own slope is not small against it, and scoring alone creeps (or swings) towards
+        // the root, so close to it the bias-reduced fit takes Newton steps on the adjusted score with a
+        // slope by differences.
+        if (!(newton && NewtonStep(link, data, count, p, beta, score, step))) {
+            step = {};
+            for (int32_t a = 0; a < p; ++a) {
+                for (int32_t b = 0; b < p; ++b) {
+                    step[a] += inverse[a][b] * score[b];
+                }
+            }
+        }
+        // A step that makes things worse is halved.
         long double factor = 1;
         Vector next{};
+        Matrix nextInverse{};
+        Vector nextScore{};
+        long double nextMerit = 0;
         for (int32_t halving = 0;; ++halving) {
             for (int32_t a = 0; a < p; ++a) {
                 next[a] = beta[a] + factor * step[a];
             }
-            if (biasReduced || halving == 30) {
-                break;
-            }
-            const long double l = LogLikelihood(link, pairs.data(), count, next);
-            if (l >= logLikelihood - 1e-15L * std::fabs(logLikelihood)) {
-                logLikelihood = l;
-                break;
+            const bool ok =
+                InformationAndScore(link, data, count, p, next, biasReduced, nextInverse, nextScore);
+            if (ok) {
+                nextMerit = merit(next, nextInverse, nextScore);
+                if (nextMerit <= current + 1e-15L * std::fabs(current) || halving == 40) {
+                    break;
+                }
+            } else if (halving == 40) {
+                return std::nullopt;
             }
             factor /= 2;
         }
@@ -288,12 +371,16 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
             largest = std::max(largest, std::fabs(next[a]));
             moved = std::max(moved, std::fabs(next[a] - beta[a]));
         }
-        beta = next;
-        fit.iterations = iteration;
-        converged = moved <= kTolerance * largest;
         if (!std::isfinite(moved)) {
             return std::nullopt;
         }
+        beta = next;
+        inverse = nextInverse;
+        score = nextScore;
+        current = nextMerit;
+        fit.iterations = iteration;
+        converged = moved <= kTolerance * largest;
+        newton = biasReduced && moved < 1e-2L * largest;
     }
     if (!converged) {
         return std::nullopt;

@@ -137,6 +137,8 @@ report_group("object 1 wins everything, others mixed", 4, c("111101", "111010", 
 report_group("one expert, every answer 1", 4, c("111111"))
 report_group("two objects, 3 to 1", 2, c("1", "1", "1", "0"))
 report_group("two objects, all choose the first", 2, c("1", "1"))
+report_group("two objects, one expert", 2, c("1"))
+report_group("fifteen experts, every answer 1", 15, rep(strrep("1", 105), 15))
 report_group("five experts identical", 3, rep("101", 5))
 
 # The chi-square approximation of circular triads for 8 objects and none of them: chi-square 50 on 21 df.
