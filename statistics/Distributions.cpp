@@ -16,8 +16,8 @@ using QuietPolicy = boost::math::policies::policy<
     boost::math::policies::underflow_error<boost::math::policies::ignore_error>,
     boost::math::policies::evaluation_error<boost::math::policies::errno_on_error>>;
 
-constexpr long double kSqrtHalf = 0.707106781186547524400844362104849039L;
-constexpr long double kInvSqrtTwoPi = 0.398942280401432677939946059934381868L;
+constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
+constexpr double kInvSqrtTwoPi = 0.398942280401432677939946059934381868;
 
 } // namespace
 
@@ -38,16 +38,16 @@ double ChiSquareUpperTail(double x, double df) {
     return q < 0 ? 0 : (q > 1 ? 1 : q);
 }
 
-long double NormalCdf(long double x) {
-    return 0.5L * std::erfc(-x * kSqrtHalf);
+double NormalCdf(double x) {
+    return 0.5 * std::erfc(-x * kSqrtHalf);
 }
 
-long double NormalUpperTail(long double x) {
-    return 0.5L * std::erfc(x * kSqrtHalf);
+double NormalUpperTail(double x) {
+    return 0.5 * std::erfc(x * kSqrtHalf);
 }
 
-long double NormalDensity(long double x) {
-    return kInvSqrtTwoPi * std::exp(-0.5L * x * x);
+double NormalDensity(double x) {
+    return kInvSqrtTwoPi * std::exp(-0.5 * x * x);
 }
 
 } // namespace zevo

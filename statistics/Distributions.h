@@ -7,8 +7,8 @@ namespace zevo {
 double ChiSquareUpperTail(double x, double df);
 
 // The standard normal distribution function, its complement and density, accurate in the far tails.
-long double NormalCdf(long double x);
-long double NormalUpperTail(long double x);
-long double NormalDensity(long double x);
+double NormalCdf(double x);
+double NormalUpperTail(double x);
+double NormalDensity(double x);
 
 } // namespace zevo

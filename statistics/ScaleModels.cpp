@@ -9,11 +9,15 @@
 namespace zevo {
 namespace {
 
+// Double precision is ample: the fits converge to 1e-12 relative with room to spare, and the double
+// functions of the C library are several times faster than the extended ones.
+using Real = double;
+
 constexpr int32_t kMaxParameters = MaxObjects - 1;
 constexpr int32_t kMaxIterations = 1000;
-constexpr long double kTolerance = 1e-12L;
+constexpr Real kTolerance = 1e-12;
 
-using Vector = std::array<long double, kMaxParameters>;
+using Vector = std::array<Real, kMaxParameters>;
 using Matrix = std::array<Vector, kMaxParameters>;
 
 // Replaces the symmetric positive definite p x p matrix `a` by its inverse (Cholesky); false when it is
@@ -21,7 +25,7 @@ using Matrix = std::array<Vector, kMaxParameters>;
 bool InvertPositiveDefinite(Matrix& a, int32_t p) {
     Matrix l{};
     for (int32_t j = 0; j < p; ++j) {
-        long double d = a[j][j];
+        Real d = a[j][j];
         for (int32_t k = 0; k < j; ++k) {
             d -= l[j][k] * l[j][k];
         }
@@ -30,7 +34,7 @@ bool InvertPositiveDefinite(Matrix& a, int32_t p) {
         }
         l[j][j] = std::sqrt(d);
         for (int32_t i = j + 1; i < p; ++i) {
-            long double s = a[i][j];
+            Real s = a[i][j];
             for (int32_t k = 0; k < j; ++k) {
                 s -= l[i][k] * l[j][k];
             }
@@ -42,7 +46,7 @@ bool InvertPositiveDefinite(Matrix& a, int32_t p) {
     for (int32_t j = 0; j < p; ++j) {
         li[j][j] = 1 / l[j][j];
         for (int32_t i = j + 1; i < p; ++i) {
-            long double s = 0;
+            Real s = 0;
             for (int32_t k = j; k < i; ++k) {
                 s -= l[i][k] * li[k][j];
             }
@@ -51,7 +55,7 @@ bool InvertPositiveDefinite(Matrix& a, int32_t p) {
     }
     for (int32_t i = 0; i < p; ++i) {
         for (int32_t j = 0; j <= i; ++j) {
-            long double s = 0;
+            Real s = 0;
             for (int32_t k = i; k < p; ++k) {
                 s += li[k][i] * li[k][j];
             }
@@ -66,28 +70,28 @@ bool InvertPositiveDefinite(Matrix& a, int32_t p) {
 struct Pair {
     int32_t i;
     int32_t j;
-    long double wins;
-    long double trials;
+    Real wins;
+    Real trials;
 };
 
 // The model's probability of i over j at linear predictor eta, its complement, and the density f and
 // the derivative of f, all accurate in the tails.
 struct LinkValues {
-    long double p;
-    long double q;
-    long double f;
-    long double fPrime;
+    Real p;
+    Real q;
+    Real f;
+    Real fPrime;
 };
 
-LinkValues Evaluate(ScaleLink link, long double eta) {
+LinkValues AtPredictor(ScaleLink link, Real eta) {
     LinkValues v;
     if (link == ScaleLink::Logit) {
         if (eta >= 0) {
-            const long double e = std::exp(-eta);
+            const Real e = std::exp(-eta);
             v.p = 1 / (1 + e);
             v.q = e / (1 + e);
         } else {
-            const long double e = std::exp(eta);
+            const Real e = std::exp(eta);
             v.p = e / (1 + e);
             v.q = 1 / (1 + e);
         }
@@ -103,12 +107,12 @@ LinkValues Evaluate(ScaleLink link, long double eta) {
 }
 
 // The parameter of object k (object 0 is the reference, fixed at 0).
-long double Ability(const Vector& beta, int32_t k) {
+Real Ability(const Vector& beta, int32_t k) {
     return k == 0 ? 0 : beta[static_cast<std::size_t>(k - 1)];
 }
 
 // Adds c * x x^T to `info` and c * x to `score` for x = e_i - e_j over the free parameters.
-void AddPair(Matrix& info, Vector& score, int32_t i, int32_t j, long double weight, long double scoreTerm) {
+void AddPair(Matrix& info, Vector& score, int32_t i, int32_t j, Real weight, Real scoreTerm) {
     const int32_t a = i - 1;
     const int32_t b = j - 1;
     if (a >= 0) {
@@ -126,10 +130,10 @@ void AddPair(Matrix& info, Vector& score, int32_t i, int32_t j, long double weig
 }
 
 // x^T V x for x = e_i - e_j.
-long double QuadraticForm(const Matrix& v, int32_t i, int32_t j) {
+Real QuadraticForm(const Matrix& v, int32_t i, int32_t j) {
     const int32_t a = i - 1;
     const int32_t b = j - 1;
-    long double s = 0;
+    Real s = 0;
     if (a >= 0) {
         s += v[a][a];
     }
@@ -142,79 +146,77 @@ long double QuadraticForm(const Matrix& v, int32_t i, int32_t j) {
     return s;
 }
 
-long double LogLikelihood(ScaleLink link, const Pair* pairs, int32_t count, const Vector& beta) {
-    long double l = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        const Pair& pr = pairs[k];
-        const LinkValues v = Evaluate(link, Ability(beta, pr.i) - Ability(beta, pr.j));
-        const long double losses = pr.trials - pr.wins;
-        if (pr.wins > 0) {
-            l += pr.wins * std::log(v.p);
-        }
-        if (losses > 0) {
-            l += losses * std::log(v.q);
-        }
-    }
-    return l;
-}
+// What one pass over the pairs gives at beta: the inverse of the expected information, the score
+// (adjusted when the fit is bias-reduced) and the log-likelihood.
+struct Evaluation {
+    Matrix inverse{};
+    Vector score{};
+    Real logLikelihood = 0;
+};
 
-// The expected information at beta, and the score (adjusted when `biasReduced`). Returns false when the
-// information is not positive definite; `inverse` then holds nothing useful.
-bool InformationAndScore(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, const Vector& beta,
-                         bool biasReduced, Matrix& inverse, Vector& score) {
+// False when the information is not positive definite (or a probability is 0 or 1).
+bool Evaluate(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, const Vector& beta,
+              bool biasReduced, Evaluation& out) {
     Matrix info{};
-    Vector plain{};
-    std::array<long double, MaxPairs> weights{};
+    Vector score{};
+    Real logLikelihood = 0;
+    std::array<Real, MaxPairs> weights{};
     std::array<LinkValues, MaxPairs> values{};
     for (int32_t k = 0; k < count; ++k) {
         const Pair& pr = pairs[k];
-        const LinkValues v = Evaluate(link, Ability(beta, pr.i) - Ability(beta, pr.j));
-        const long double pq = v.p * v.q;
+        const LinkValues v = AtPredictor(link, Ability(beta, pr.i) - Ability(beta, pr.j));
+        const Real pq = v.p * v.q;
         if (!(pq > 0)) {
             return false;
         }
         values[k] = v;
         weights[k] = pr.trials * v.f * v.f / pq;
-        AddPair(info, plain, pr.i, pr.j, weights[k], v.f / pq * (pr.wins - pr.trials * v.p));
+        AddPair(info, score, pr.i, pr.j, weights[k], v.f / pq * (pr.wins - pr.trials * v.p));
+        const Real losses = pr.trials - pr.wins;
+        logLikelihood +=
+            (pr.wins > 0 ? pr.wins * std::log(v.p) : 0) + (losses > 0 ? losses * std::log(v.q) : 0);
     }
-    inverse = info;
-    if (!InvertPositiveDefinite(inverse, p)) {
+    out.inverse = info;
+    if (!InvertPositiveDefinite(out.inverse, p)) {
         return false;
     }
-    score = plain;
     if (biasReduced) {
         Matrix unused{};
         for (int32_t k = 0; k < count; ++k) {
             const Pair& pr = pairs[k];
             const LinkValues& v = values[k];
-            const long double pq = v.p * v.q;
-            const long double hat = weights[k] * QuadraticForm(inverse, pr.i, pr.j);
+            const Real pq = v.p * v.q;
+            const Real hat = weights[k] * QuadraticForm(out.inverse, pr.i, pr.j);
             // The count of wins raised by (1/2) h d'/w, d' = t f' and w = t f^2/(p q).
-            const long double shift = 0.5L * hat * v.fPrime * pq / (v.f * v.f);
+            const Real shift = 0.5 * hat * v.fPrime * pq / (v.f * v.f);
             AddPair(unused, score, pr.i, pr.j, 0, v.f / pq * shift);
+        }
+    }
+    out.score = score;
+    out.logLikelihood = logLikelihood;
+    return true;
+}
+
+// The slope of the adjusted score at beta by forward differences; false when a shifted point fails.
+bool SlopeByDifferences(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, const Vector& beta,
+                        const Vector& score, Matrix& slope) {
+    Evaluation shifted;
+    for (int32_t b = 0; b < p; ++b) {
+        Vector moved = beta;
+        const Real h = 1e-7 * std::max<Real>(1, std::fabs(beta[b]));
+        moved[b] += h;
+        if (!Evaluate(link, pairs, count, p, moved, true, shifted)) {
+            return false;
+        }
+        for (int32_t a = 0; a < p; ++a) {
+            slope[a][b] = (shifted.score[a] - score[a]) / h;
         }
     }
     return true;
 }
 
-// Solves J step = -score for the slope J of the adjusted score at beta, taken by forward differences,
-// with Gaussian elimination and partial pivoting; false when the slope is singular.
-bool NewtonStep(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, const Vector& beta,
-                const Vector& score, Vector& step) {
-    Matrix slope{};
-    Matrix unused{};
-    for (int32_t b = 0; b < p; ++b) {
-        Vector moved = beta;
-        const long double h = 1e-9L * std::max<long double>(1, std::fabs(beta[b]));
-        moved[b] += h;
-        Vector shifted{};
-        if (!InformationAndScore(link, pairs, count, p, moved, true, unused, shifted)) {
-            return false;
-        }
-        for (int32_t a = 0; a < p; ++a) {
-            slope[a][b] = (shifted[a] - score[a]) / h;
-        }
-    }
+// Solves slope * x = -score by Gaussian elimination with partial pivoting; false when singular.
+bool SolveNewton(Matrix slope, const Vector& score, int32_t p, Vector& x) {
     Vector rhs{};
     for (int32_t a = 0; a < p; ++a) {
         rhs[a] = -score[a];
@@ -232,7 +234,7 @@ bool NewtonStep(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, con
         std::swap(slope[k], slope[pivot]);
         std::swap(rhs[k], rhs[pivot]);
         for (int32_t i = k + 1; i < p; ++i) {
-            const long double r = slope[i][k] / slope[k][k];
+            const Real r = slope[i][k] / slope[k][k];
             for (int32_t j = k; j < p; ++j) {
                 slope[i][j] -= r * slope[k][j];
             }
@@ -240,19 +242,18 @@ bool NewtonStep(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, con
         }
     }
     for (int32_t k = p - 1; k >= 0; --k) {
-        long double s = rhs[k];
+        Real s = rhs[k];
         for (int32_t j = k + 1; j < p; ++j) {
-            s -= slope[k][j] * step[j];
+            s -= slope[k][j] * x[j];
         }
-        step[k] = s / slope[k][k];
-    }
-    for (int32_t a = 0; a < p; ++a) {
-        if (!std::isfinite(step[a])) {
+        x[k] = s / slope[k][k];
+        if (!std::isfinite(x[k])) {
             return false;
         }
     }
     return true;
 }
+
 } // namespace
 
 bool MaximumLikelihoodExists(const CountMatrix& pairCounts, int32_t n) {
@@ -296,8 +297,7 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
         for (int32_t j = i + 1; j < n; ++j) {
             const int32_t trials = pairCounts[i][j] + pairCounts[j][i];
             if (trials > 0) {
-                pairs[count++] =
-                    Pair{i, j, static_cast<long double>(pairCounts[i][j]), static_cast<long double>(trials)};
+                pairs[count++] = Pair{i, j, static_cast<Real>(pairCounts[i][j]), static_cast<Real>(trials)};
             }
         }
     }
@@ -306,58 +306,63 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
     fit.method = biasReduced ? FitMethod::BiasReduced : FitMethod::MaximumLikelihood;
 
     Vector beta{};
-    Matrix inverse{};
-    Vector score{};
     const Pair* data = pairs.data();
-    if (!InformationAndScore(link, data, count, p, beta, biasReduced, inverse, score)) {
+    Evaluation at;
+    if (!Evaluate(link, data, count, p, beta, biasReduced, at)) {
         return std::nullopt;
     }
     // The maximum-likelihood fit climbs the likelihood; the bias-reduced one, which has no objective for
     // the probit link, brings the adjusted score towards zero in the metric of the inverse information.
-    auto merit = [&](const Vector& at, const Matrix& inv, const Vector& u) {
+    auto merit = [&](const Evaluation& e) {
         if (!biasReduced) {
-            return -LogLikelihood(link, data, count, at);
+            return -e.logLikelihood;
         }
-        long double m = 0;
+        Real m = 0;
         for (int32_t a = 0; a < p; ++a) {
             for (int32_t b = 0; b < p; ++b) {
-                m += u[a] * inv[a][b] * u[b];
+                m += e.score[a] * e.inverse[a][b] * e.score[b];
             }
         }
         return m;
     };
-    long double current = merit(beta, inverse, score);
+    Real current = merit(at);
+    // Scoring takes the expected information for the slope of the score. With few experts the
+    // adjustment's own slope is not small against it, and scoring alone creeps (or swings) towards the
+    // root; so close to it the bias-reduced fit takes Newton steps with a slope by differences, kept from
+    // step to step while the steps go well.
     bool newton = false;
+    bool haveSlope = false;
+    Matrix slope{};
     bool converged = false;
     for (int32_t iteration = 1; iteration <= kMaxIterations && !converged; ++iteration) {
         Vector step{};
-        // Scoring takes the expected information for the slope of the score. With few experts the
-        // adjustment's own slope is not small against it, and scoring alone creeps (or swings) towards
-        // the root, so close to it the bias-reduced fit takes Newton steps on the adjusted score with a
-        // slope by differences.
-        if (!(newton && NewtonStep(link, data, count, p, beta, score, step))) {
+        bool stepped = false;
+        if (newton) {
+            if (!haveSlope) {
+                haveSlope = SlopeByDifferences(link, data, count, p, beta, at.score, slope);
+            }
+            stepped = haveSlope && SolveNewton(slope, at.score, p, step);
+        }
+        if (!stepped) {
             step = {};
             for (int32_t a = 0; a < p; ++a) {
                 for (int32_t b = 0; b < p; ++b) {
-                    step[a] += inverse[a][b] * score[b];
+                    step[a] += at.inverse[a][b] * at.score[b];
                 }
             }
         }
         // A step that makes things worse is halved.
-        long double factor = 1;
+        Real factor = 1;
         Vector next{};
-        Matrix nextInverse{};
-        Vector nextScore{};
-        long double nextMerit = 0;
+        Evaluation nextAt;
+        Real nextMerit = 0;
         for (int32_t halving = 0;; ++halving) {
             for (int32_t a = 0; a < p; ++a) {
                 next[a] = beta[a] + factor * step[a];
             }
-            const bool ok =
-                InformationAndScore(link, data, count, p, next, biasReduced, nextInverse, nextScore);
-            if (ok) {
-                nextMerit = merit(next, nextInverse, nextScore);
-                if (nextMerit <= current + 1e-15L * std::fabs(current) || halving == 40) {
+            if (Evaluate(link, data, count, p, next, biasReduced, nextAt)) {
+                nextMerit = merit(nextAt);
+                if (nextMerit <= current + 1e-15 * std::fabs(current) || halving == 40) {
                     break;
                 }
             } else if (halving == 40) {
@@ -365,8 +370,8 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
             }
             factor /= 2;
         }
-        long double largest = 1;
-        long double moved = 0;
+        Real largest = 1;
+        Real moved = 0;
         for (int32_t a = 0; a < p; ++a) {
             largest = std::max(largest, std::fabs(next[a]));
             moved = std::max(moved, std::fabs(next[a] - beta[a]));
@@ -375,20 +380,21 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
             return std::nullopt;
         }
         beta = next;
-        inverse = nextInverse;
-        score = nextScore;
+        at = nextAt;
         current = nextMerit;
         fit.iterations = iteration;
         converged = moved <= kTolerance * largest;
-        newton = biasReduced && moved < 1e-2L * largest;
+        newton = biasReduced && moved < 1e-2 * largest;
+        haveSlope = haveSlope && factor == 1;
     }
     if (!converged) {
         return std::nullopt;
     }
     // Standard errors at the final estimate itself.
-    if (!InformationAndScore(link, pairs.data(), count, p, beta, false, inverse, score)) {
+    if (!Evaluate(link, data, count, p, beta, false, at)) {
         return std::nullopt;
     }
+    const Matrix& inverse = at.inverse;
     const auto size = static_cast<std::size_t>(n);
     fit.abilities.assign(size, 0);
     fit.standardErrors.assign(size, 0);
@@ -397,11 +403,11 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
         fit.standardErrors[k] = static_cast<double>(std::sqrt(inverse[k - 1][k - 1]));
     }
     if (link == ScaleLink::Logit) {
-        const long double top = *std::max_element(fit.abilities.begin(), fit.abilities.end());
-        long double total = 0;
-        std::vector<long double> e(size);
+        const Real top = *std::max_element(fit.abilities.begin(), fit.abilities.end());
+        Real total = 0;
+        std::vector<Real> e(size);
         for (std::size_t k = 0; k < size; ++k) {
-            e[k] = std::exp(static_cast<long double>(fit.abilities[k]) - top);
+            e[k] = std::exp(static_cast<Real>(fit.abilities[k]) - top);
             total += e[k];
         }
         fit.worths.resize(size);
@@ -410,13 +416,13 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
         }
     }
     fit.winProbabilities.assign(size, std::vector<std::optional<double>>(size));
-    long double deviance = 0;
+    Real deviance = 0;
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t j = 0; j < n; ++j) {
             if (i == j) {
                 continue;
             }
-            const LinkValues v = Evaluate(link, Ability(beta, i) - Ability(beta, j));
+            const LinkValues v = AtPredictor(link, Ability(beta, i) - Ability(beta, j));
             fit.winProbabilities[i][j] = static_cast<double>(v.p);
             const int32_t wins = pairCounts[i][j];
             const int32_t trials = wins + pairCounts[j][i];
@@ -428,7 +434,7 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
     }
     fit.df = (n - 1) * (n - 2) / 2;
     if (fit.df > 0) {
-        fit.deviance = static_cast<double>(std::max<long double>(deviance, 0));
+        fit.deviance = static_cast<double>(std::max<Real>(deviance, 0));
         fit.pValue = ChiSquareUpperTail(*fit.deviance, fit.df);
     }
     return fit;
