@@ -37,7 +37,7 @@ void AppendConsistency(const StatisticsResults& r, std::span<const ExpertRow> ex
                       "Бэбингтона Смита.");
     }
     report.Append(
-        f("%2s  %20s %5s %6s %6s %9s  %s", {"N.", "Эксперт", "c", "макс.", "дзета", "p", "метод p"}));
+        f("%3s %20s %5s %6s %6s %9s  %s", {"N.", "Эксперт", "c", "макс.", "дзета", "p", "метод p"}));
     for (std::size_t e = 0; e < r.consistency.size(); ++e) {
         const ExpertConsistency& c = r.consistency[e];
         std::string line = f("%2d. %20s %5d %6d", {static_cast<int32_t>(e + 1), ExpertName(experts, e),
@@ -122,17 +122,19 @@ void AppendScaleModel(const std::optional<ScaleModelFit>& fit, bool bradleyTerry
                       : "Модель Терстоуна - Мостеллера (случай V): P(i лучше j) = Ф(мю_i - мю_j), Ф - "
                         "функция нормального распределения.");
     if (!fit) {
-        report.Append("Модель не построена: оценки не сошлись.");
+        report.Append("Модель не построена: уравнения оценок не удалось решить.");
         return;
     }
     if (fit->method == FitMethod::MaximumLikelihood) {
-        report.Append(f("Оценки максимального правдоподобия (метод скоринга Фишера, итераций: %d).",
+        report.Append(f("Оценки максимального правдоподобия (скоринг Фишера до относительного изменения "
+                        "менее 1e-12, итераций: %d).",
                         {fit->iterations}));
     } else {
         report.Append("Оценка максимального правдоподобия не существует: не каждый объект хотя бы раз "
                       "превзошел (прямо или через другие) каждый другой.");
         report.Append(f("Поэтому оценки с поправкой смещения Ферта (скорректированные уравнения "
-                        "правдоподобия, метод скоринга Фишера, итераций: %d).",
+                        "правдоподобия; скоринг Фишера, затем метод Ньютона, до относительного изменения "
+                        "менее 1e-12, итераций: %d).",
                         {fit->iterations}));
     }
     const char* parameter = bradleyTerry ? "лямбда" : "мю";
@@ -141,9 +143,9 @@ void AppendScaleModel(const std::optional<ScaleModelFit>& fit, bool bradleyTerry
                   "ошибка" +
                   (bradleyTerry ? ", сила w - доля объекта, в сумме 1." : "."));
     if (bradleyTerry) {
-        report.Append(f("%2s  %9s %9s %9s %9s", {"N.", "Объект", parameter, "СО", "сила w"}));
+        report.Append(f("%3s %9s %9s %9s %9s", {"N.", "Объект", parameter, "СО", "сила w"}));
     } else {
-        report.Append(f("%2s  %9s %9s %9s", {"N.", "Объект", parameter, "СО"}));
+        report.Append(f("%3s %9s %9s %9s", {"N.", "Объект", parameter, "СО"}));
     }
     for (std::size_t k = 0; k < fit->abilities.size(); ++k) {
         std::string line = f("%2d. %9s %9.4f %9.4f", {static_cast<int32_t>(k + 1), ObjectName(objectNames, k),
