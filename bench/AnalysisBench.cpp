@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
 #include "files/AnswerFiles.h"
 
 extern char** environ;

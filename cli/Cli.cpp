@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "core/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
 #include "core/LocaleServices.h"
 #include "core/ReportLines.h"
 #include "core/Text.h"

@@ -44,8 +44,8 @@ struct ScoreTableResult {
 
 // One line of the Guilford ranking.
 struct GuilfordEntry {
-    int32_t object = 0;     // 0-based
-    long double score = 0;  // percent: (total + m/2) * 100 / (m n)
+    int32_t object = 0;    // 0-based
+    long double score = 0; // percent: (total + m/2) * 100 / (m n)
 };
 
 // The Guilford ranking in printed order, rank 1 first. The order is that of the printed lines compared
@@ -82,10 +82,10 @@ struct ImportanceResult {
 
 // The objects' importance weighted by the experts' competence, in printed order.
 struct CompetenceResult {
-    long double equalCompetence = 0;       // 1/m, shown in the first caption
-    ObjectValues equalMeans;               // means under equal competences
-    ObjectValues weightedMeans;            // means under the first computed competences
-    std::vector<long double> competences;  // [expert]: the second computed competences, sum 1
+    long double equalCompetence = 0;      // 1/m, shown in the first caption
+    ObjectValues equalMeans;              // means under equal competences
+    ObjectValues weightedMeans;           // means under the first computed competences
+    std::vector<long double> competences; // [expert]: the second computed competences, sum 1
 };
 
 } // namespace zevo

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "measures/ObjectColumns.h"
+
 namespace zevo {
 namespace {
 
@@ -98,8 +100,7 @@ long double NormalHalfIntegral(long double x) {
     return result;
 }
 
-void WriteProbabilisticImportance(const AnalysisState& state, const ReportFormatter& format,
-                                  ReportLines& report) {
+ProbabilisticResult ComputeProbabilisticImportance(const AnalysisState& state) {
     const int32_t m = state.m;
     const int32_t n = state.n;
 
@@ -134,25 +135,29 @@ void WriteProbabilisticImportance(const AnalysisState& state, const ReportFormat
         real[r] = mean[r] > 0 ? real[r] + 0.5L : real[r];
     }
 
-    long double shiftedMeans[MaxObjects];
-    long double relativeMeans[MaxObjects];
-    long double shiftedReals[MaxObjects];
-    long double weights[MaxObjects];
-    ShiftAndNormalise(mean, n, shiftedMeans, relativeMeans);
-    ShiftAndNormalise(real, n, shiftedReals, weights);
+    ProbabilisticResult result;
+    const auto objects = static_cast<std::size_t>(n);
+    result.means.resize(objects);
+    result.relativeMeans.resize(objects);
+    result.real.resize(objects);
+    result.relativeWeights.resize(objects);
+    ShiftAndNormalise(mean, n, result.means.data(), result.relativeMeans.data());
+    ShiftAndNormalise(real, n, result.real.data(), result.relativeWeights.data());
+    return result;
+}
 
+void WriteProbabilisticImportance(const ProbabilisticResult& model, std::span<const std::string> shortNames,
+                                  const ReportFormatter& format, ReportLines& report) {
+    const auto n = static_cast<int32_t>(shortNames.size());
     report.AppendEmpty();
     report.Append("*******Расчет показателей относительной важности объектов по веpоятностной модели");
     std::string line;
-    format.Append(line, "%17s", {state.ShortObjectNames[0]});
-    for (int32_t r = 1; r < n; ++r) {
-        format.Append(line, "%10s", {state.ShortObjectNames[r]});
-    }
+    AppendObjectLabels(line, shortNames, 17, format);
     report.Append(std::move(line));
-    AppendValueRow("Сpедние", shiftedMeans, n, format, report);
-    AppendValueRow("Отн.срд", relativeMeans, n, format, report);
-    AppendValueRow("Реальн.", shiftedReals, n, format, report);
-    AppendValueRow("Отн.вес", weights, n, format, report);
+    AppendValueRow("Сpедние", model.means.data(), n, format, report);
+    AppendValueRow("Отн.срд", model.relativeMeans.data(), n, format, report);
+    AppendValueRow("Реальн.", model.real.data(), n, format, report);
+    AppendValueRow("Отн.вес", model.relativeWeights.data(), n, format, report);
 }
 
 } // namespace zevo
