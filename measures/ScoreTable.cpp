@@ -137,20 +137,11 @@ void WriteScoreTable(const ScoreTableResult& table, std::span<const std::string>
     const std::string rule(width, '-');
     report.Append(rule);
 
-    // A score field is one of at most 2n texts (points 0 to n - 1, marked or not); each is formatted
-    // once, when first needed.
-    std::string scoreFields[2][MaxObjects];
     for (int32_t a = 0; a < n; ++a) {
         line.reserve(width);
         format.Append(line, "%10s", {shortNames[a]});
         for (int32_t k = 0; k < m; ++k) {
-            const int32_t points = table.points[k][a];
-            const bool marked = table.outliers[k][a];
-            std::string& field = scoreFields[marked ? 1 : 0][points];
-            if (field.empty()) {
-                format.Append(field, "%3d%1s", {points, marked ? "v" : " "});
-            }
-            line += field;
+            format.Append(line, "%3d%1s", {table.points[k][a], table.outliers[k][a] ? "v" : " "});
         }
         format.Append(line, "%4.0f%5.1f%4.0f%5.2f",
                       {static_cast<long double>(table.totals[a]), table.means[a], table.variationPercent[a],
