@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
 #include "core/GroupComputations.h"
 #include "files/AnswerFiles.h"
 #include "statistics/Statistics.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
 #include "files/AnswerFiles.h"
 #include "fixtures/GroupFixtures.h"
 
