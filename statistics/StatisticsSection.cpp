@@ -5,6 +5,9 @@
 namespace zevo {
 namespace {
 
+// The significance level the reading hints name.
+constexpr double kUsualLevel = 0.05;
+
 const char* MethodName(PValueMethod method) {
     return method == PValueMethod::Exact ? "точный" : "хи-квадрат";
 }
@@ -29,9 +32,9 @@ void AppendConsistency(const StatisticsResults& r, std::span<const ExpertRow> ex
     } else {
         report.Append(
             "Дзета = 1 - c/макс.: 1 - ни одной циклической триады, 0 - наибольшее возможное их число.");
-        report.Append(
-            "p - вероятность получить не более c циклических триад, если бы эксперт выбирал в каждой "
-            "паре наугад; p менее 0,05 значит, что эксперт судил последовательно.");
+        report.Append(f("p - вероятность получить не более c циклических триад, если бы эксперт выбирал в "
+                        "каждой паре наугад; p менее %.2f значит, что эксперт судил последовательно.",
+                        {kUsualLevel}));
         report.Append("Метод p: \"точный\" - по точному распределению числа циклических триад (перебор всех "
                       "вариантов ответов, до 7 объектов); \"хи-квадрат\" - приближение Кендалла и "
                       "Бэбингтона Смита.");
@@ -73,8 +76,9 @@ void AppendAgreement(const StatisticsResults& r, const ReportFormatter& f, Repor
     report.Append(f("Хи-квадрат = %.2f, число степеней свободы %.2f, p = %s (хи-квадрат, без поправки на "
                     "непрерывность).",
                     {*a.chiSquare, *a.df, FormatPValue(*a.pValue, f)}));
-    report.Append("p - вероятность столь же большого согласия, если бы все эксперты отвечали наугад; p менее "
-                  "0,05 значит, что эксперты согласны.");
+    report.Append(f("p - вероятность столь же большого согласия, если бы все эксперты отвечали наугад; p "
+                    "менее %.2f значит, что эксперты согласны.",
+                    {kUsualLevel}));
 }
 
 void AppendRankConcordance(const StatisticsResults& r, const ReportFormatter& f, ReportLines& report) {
@@ -91,8 +95,9 @@ void AppendRankConcordance(const StatisticsResults& r, const ReportFormatter& f,
                     {*w.w}));
     report.Append(f("Хи-квадрат = %.2f, число степеней свободы %d, p = %s (критерий Фридмана, хи-квадрат).",
                     {*w.chiSquare, w.df, FormatPValue(*w.pValue, f)}));
-    report.Append("p - вероятность столь же согласованных ранжировок при случайных ответах; p менее 0,05 "
-                  "значит, что порядок объектов у экспертов общий.");
+    report.Append(f("p - вероятность столь же согласованных ранжировок при случайных ответах; p менее %.2f "
+                    "значит, что порядок объектов у экспертов общий.",
+                    {kUsualLevel}));
 }
 
 void AppendEntropyBaseline(const StatisticsResults& r, const ReportFormatter& f, ReportLines& report) {
@@ -109,8 +114,8 @@ void AppendEntropyBaseline(const StatisticsResults& r, const ReportFormatter& f,
     report.Append(f("Наблюдаемый Wэ = %.4f; при случайных ответах: среднее %.4f, 95%%-квантиль %.4f.",
                     {b.observed, b.mean, b.quantile95}));
     report.Append(f("p = %s (метод Монте-Карло): доля случайных групп с Wэ не меньше наблюдаемого; p менее "
-                    "0,05 значит, что Wэ выше случайного уровня.",
-                    {FormatPValue(b.pValue, f)}));
+                    "%.2f значит, что Wэ выше случайного уровня.",
+                    {FormatPValue(b.pValue, f), kUsualLevel}));
 }
 
 void AppendScaleModel(const std::optional<ScaleModelFit>& fit, bool bradleyTerry,
@@ -178,7 +183,7 @@ void AppendScaleModel(const std::optional<ScaleModelFit>& fit, bool bradleyTerry
                     "(хи-квадрат%s).",
                     {*fit->deviance, fit->df, FormatPValue(*fit->pValue, f),
                      fit->method == FitMethod::BiasReduced ? ", приближенно для оценок с поправкой" : ""}));
-    report.Append("p менее 0,05 значит, что модель плохо описывает ответы экспертов.");
+    report.Append(f("p менее %.2f значит, что модель плохо описывает ответы экспертов.", {kUsualLevel}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <regex>
 
 #include "MeasuresFixture.h"
 #include "SampleGroups.h"
@@ -180,8 +181,13 @@ TEST(StatisticsSection, EnergySampleReadsInTheLocalesSeparator) {
     const std::vector<std::string> point = SectionOf(r, g.state, g.experts, kPoint);
     EXPECT_TRUE(HasLine(point, "u = 0.3778 [min=-0.0667 max=1]"));
     EXPECT_EQ(comma.size(), point.size());
-    for (const std::string& line : comma) {
-        EXPECT_TRUE(FitsWindows1251(line)) << line;
+    // Every number follows the locale, the hints' significance level too.
+    const std::regex pointNumber("[0-9]\\.[0-9]");
+    const std::regex commaNumber("[0-9],[0-9]");
+    for (std::size_t k = 0; k < comma.size(); ++k) {
+        EXPECT_TRUE(FitsWindows1251(comma[k])) << comma[k];
+        EXPECT_FALSE(std::regex_search(comma[k], pointNumber)) << comma[k];
+        EXPECT_FALSE(std::regex_search(point[k], commaNumber)) << point[k];
     }
 }
 
