@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <random>
 
@@ -11,6 +12,16 @@ namespace zevo {
 namespace {
 
 constexpr uint64_t kSeed = 20121105;
+
+// Set bits of a byte; a table, because the baseline x86-64 target has no population-count instruction
+// and the library call for it took a quarter of the simulation's time.
+constexpr std::array<uint8_t, 256> kBitCounts = [] {
+    std::array<uint8_t, 256> counts{};
+    for (int v = 0; v < 256; ++v) {
+        counts[static_cast<std::size_t>(v)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(v)));
+    }
+    return counts;
+}();
 
 } // namespace
 
@@ -32,22 +43,37 @@ std::vector<double> SimulateEntropyConcordance(int32_t m, int32_t n, int32_t sam
         // [object][points] = how many experts gave the object that many points.
         std::array<std::array<int32_t, MaxObjects>, MaxObjects> distribution{};
         for (int32_t e = 0; e < m; ++e) {
-            std::array<int32_t, MaxObjects> points{};
-            uint64_t bits = random();
-            int32_t left = 64;
+            // Row i holds the expert's choices in the pairs (i, j > i) as bits j, set when i was chosen.
+            // Object i wins its row's set bits and the pairs (k < i, i) whose bit i is clear; how many
+            // rows have bit i set is counted for every i at once, in the four bit planes of a counter.
+            uint32_t planes[4] = {};
+            std::array<uint32_t, MaxObjects> rows{};
+            uint64_t bits = 0;
+            int32_t left = 0;
             for (int32_t i = 0; i < n - 1; ++i) {
-                for (int32_t j = i + 1; j < n; ++j) {
-                    if (left == 0) {
-                        bits = random();
-                        left = 64;
-                    }
-                    ++points[(bits & 1u) != 0 ? i : j];
-                    bits >>= 1;
-                    --left;
+                const int32_t length = n - 1 - i;
+                if (left < length) {
+                    bits = random();
+                    left = 64;
+                }
+                const uint32_t row = static_cast<uint32_t>(bits & ((uint64_t{1} << length) - 1)) << (i + 1);
+                bits >>= length;
+                left -= length;
+                rows[i] = row;
+                uint32_t carry = row;
+                for (uint32_t& plane : planes) {
+                    const uint32_t next = plane & carry;
+                    plane ^= carry;
+                    carry = next;
                 }
             }
             for (int32_t i = 0; i < n; ++i) {
-                ++distribution[i][points[i]];
+                const int32_t beatenBy =
+                    static_cast<int32_t>(((planes[0] >> i) & 1u) | (((planes[1] >> i) & 1u) << 1) |
+                                         (((planes[2] >> i) & 1u) << 2) | (((planes[3] >> i) & 1u) << 3));
+                const int32_t points =
+                    kBitCounts[rows[i] & 0xFFu] + kBitCounts[(rows[i] >> 8) & 0xFFu] + i - beatenBy;
+                ++distribution[i][points];
             }
         }
         long double h = 0;

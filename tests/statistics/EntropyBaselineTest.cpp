@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "MeasuresFixture.h"
 #include "SampleGroups.h"
 #include "statistics/Statistics.h"
 
@@ -35,6 +36,32 @@ TEST(EntropyBaseline, TwoExpertsOnTwoObjectsEitherAgreeOrNot) {
     EXPECT_NEAR(f.pValue, 0.5, 0.02);
     EXPECT_EQ(SummariseEntropyBaseline(w, 1 + 5e-10).pValue, f.pValue);
     EXPECT_EQ(SummariseEntropyBaseline(w, 0).pValue, 1);
+}
+
+TEST(EntropyBaseline, MatchesTheExactDistributionOfTheReportsConcordance) {
+    // Every pair of answers of two experts on four objects (2^12 groups), each concordance from the
+    // report's own computation, against the simulated shares P(W >= w) for every value w.
+    std::vector<double> exact;
+    for (int32_t a = 0; a < 64; ++a) {
+        for (int32_t b = 0; b < 64; ++b) {
+            auto answer = [](int32_t bits) {
+                std::string s;
+                for (int k = 0; k < 6; ++k) {
+                    s += (bits >> k) & 1 ? '1' : '0';
+                }
+                return s;
+            };
+            exact.push_back(static_cast<double>(MakeGroup(4, {answer(a), answer(b)}).state.W));
+        }
+    }
+    std::sort(exact.begin(), exact.end());
+    const std::vector<double> simulated = SimulateEntropyConcordance(2, 4);
+    for (const double w : exact) {
+        const double share = SummariseEntropyBaseline(exact, w).pValue;
+        // Four standard errors of a share estimated from 20000 groups.
+        const double tolerance = 4 * std::sqrt(share * (1 - share) / kEntropyBaselineSamples) + 1e-12;
+        EXPECT_NEAR(SummariseEntropyBaseline(simulated, w).pValue, share, tolerance) << w;
+    }
 }
 
 TEST(EntropyBaseline, OneExpertAlwaysAgreesWithHimself) {
