@@ -25,8 +25,7 @@ void AppendConsistency(const StatisticsResults& r, std::span<const ExpertRow> ex
     report.AppendEmpty();
     report.Append("Последовательность каждого эксперта (циклические триады Кендалла и Бэбингтона Смита).");
     report.Append("Циклическая триада: эксперт предпочел A объекту B, B объекту C, а C объекту A.");
-    report.Append("c - число циклических триад эксперта, макс. - наибольшее их число при " + f("%d", {r.n}) +
-                  " объектах.");
+    report.Append(f("c - число циклических триад эксперта, макс. - наибольшее их число при n = %d.", {r.n}));
     if (r.n < 3) {
         report.Append("Дзета и p не определены: для циклической триады нужно не менее трех объектов.");
     } else {
@@ -108,7 +107,7 @@ void AppendEntropyBaseline(const StatisticsResults& r, const ReportFormatter& f,
         return;
     }
     const EntropyBaselineFigures& b = *r.entropyBaseline;
-    report.Append(f("Метод Монте-Карло: %d случайных групп из %d экспертов и %d объектов, каждый эксперт "
+    report.Append(f("Метод Монте-Карло: %d случайных групп того же размера (m = %d, n = %d), каждый эксперт "
                     "выбирает в каждой паре наугад (начальное число генератора постоянно).",
                     {b.samples, r.m, r.n}));
     report.Append(f("Наблюдаемый Wэ = %.4f; при случайных ответах: среднее %.4f, 95%%-квантиль %.4f.",
