@@ -552,6 +552,7 @@ void TForm1::RunAnalysis() {
         EditNames[r]->show();
     }
     SetStatusText(NameLengthText);
+    emit analysisFinished();
 }
 
 void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::path>()>& chooseFolder) {
@@ -569,6 +570,7 @@ void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::p
 }
 
 zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
+    groupLoaded_ = false;
     HideAllRows();
     zevo::Result<std::vector<std::filesystem::path>> files = zevo::ListAnswerFiles(folder, services_.locale);
     if (!files) {
@@ -607,6 +609,7 @@ zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
+    groupLoaded_ = true;
     return {};
 }
 
@@ -733,6 +736,7 @@ void TForm1::mmGroupDataClick() {
 }
 
 zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
+    groupLoaded_ = false;
     HideAllRows();
     zevo::GroupDataContents contents;
     // A refused file changes nothing but the hidden rows: the counts of the group held stay with it.
@@ -770,5 +774,6 @@ zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
+    groupLoaded_ = true;
     return {};
 }

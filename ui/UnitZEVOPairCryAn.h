@@ -66,9 +66,17 @@ public:
 
     // The program folder stored when the window was first shown.
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+    // What other windows read of the loaded group and its last run. The state's derived arrays and the
+    // report lines are those of the last run that ended well; analysisFinished() says when they change.
     const zevo::AnalysisState& State() const { return state_; }
+    const zevo::ReportLines& LastReport() const { return report_; }
     // The expert row r (0-based) as its two fields hold it.
     zevo::ExpertRow Row(int r) const;
+    // The rows of the m experts of the loaded group, as their fields hold them now.
+    std::vector<zevo::ExpertRow> LoadedRows() const;
+    // Whether a group has loaded completely (by Open or from a group data file) and no load has failed
+    // since; only then does an analysis run.
+    bool GroupLoaded() const { return groupLoaded_; }
     QString StatusText(int panel) const;
 
     // Opens the group of a folder or of a file in one, as if chosen in the open dialog.
@@ -134,6 +142,10 @@ public slots:
     // Every system command passes here; the window's default handling follows.
     void SystemCommand(int command);
 
+signals:
+    // Emitted at the end of every analysis run that ended well, after the report area shows the report.
+    void analysisFinished();
+
 public:
     // The answer template's key filter: true when the key is swallowed.
     bool EditAnswerKeyPress(const QKeyEvent& event) const;
@@ -162,7 +174,6 @@ private:
     zevo::Status LoadGroupDataFile(const std::filesystem::path& file);
     void HideAllRows();
     void SetRow(int r, const zevo::ExpertRow& row);
-    std::vector<zevo::ExpertRow> LoadedRows() const;
     void SetFontCommandsEnabled(bool enabled);
     void SetReportHeight(int height, int tag);
     void SetReportFontSize(int points);
@@ -174,6 +185,7 @@ private:
     std::filesystem::path programFolder_;
     bool shownBefore_ = false;
     bool taskbarHidden_ = false;
+    bool groupLoaded_ = false;
     TAboutBox* aboutBox_ = nullptr;
     zevo::MenuBarStyle* menuBarStyle_ = nullptr;
     zevo::AnalysisState state_;

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 
@@ -456,6 +457,27 @@ TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothing) {
     EXPECT_EQ(form().StatusText(1), status);
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
     EXPECT_TRUE(FontCommandsEnabled(form()));
+}
+
+TEST_F(MainWindow, AnalysisFinishedComesAfterEveryRunThatEndsWell) {
+    QSignalSpy finished(&form(), &TForm1::analysisFinished);
+    form().mmOpenClick(); // cancelled before any group: no run
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(form().GroupLoaded());
+
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(form().GroupLoaded());
+    const auto lines = form().LastReport().Lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), ReportText());
+    EXPECT_EQ(form().LoadedRows().size(), 3u);
+    EXPECT_EQ(form().LoadedRows()[1], form().Row(1));
+
+    form().bbValueExtrimClick();
+    EXPECT_EQ(finished.count(), 2);
+    form().EditAnswers[1]->setText("10110");
+    form().mmAnalysisClick();
+    EXPECT_EQ(finished.count(), 2);
 }
 
 TEST_F(MainWindow, TaskbarIsHiddenWhileTheWindowLives) {
