@@ -54,8 +54,19 @@ constexpr int RowPitch = 38;
 constexpr int NameFieldWidth = 137;
 constexpr int GroupDataNameFieldWidth = 337;
 
-// A line of a file never holds a line break, so this name tells that reading stopped before the name.
-const std::string NameNotRead = "\n";
+// The window's side of the group-opening loop: each step goes straight into the expert rows.
+class RowFilling final : public zevo::GroupOpeningSteps {
+public:
+    zevo::ExpertRow RowBefore(std::size_t k) override { return before(k); }
+    void NameRead(std::size_t k, const zevo::ExpertRow& row) override { nameRead(k, row); }
+    void RowRead(std::size_t k, const zevo::ExpertRow& row, const zevo::Status& /*read*/) override {
+        read(k, row);
+    }
+
+    std::function<zevo::ExpertRow(std::size_t)> before;
+    std::function<void(std::size_t, const zevo::ExpertRow&)> nameRead;
+    std::function<void(std::size_t, const zevo::ExpertRow&)> read;
+};
 
 // The busy cursor for the whole of a command, restored on every way out.
 class BusyCursor {
@@ -572,38 +583,28 @@ void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::p
 zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
     groupLoaded_ = false;
     HideAllRows();
-    zevo::Result<std::vector<std::filesystem::path>> files = zevo::ListAnswerFiles(folder, services_.locale);
-    if (!files) {
-        return files.error();
+    // Rows are filled file by file as the loop reads them; a failure keeps the rows filled so far, the
+    // failing one in part, as the user last saw them.
+    RowFilling rows;
+    rows.before = [this](std::size_t k) { return Row(static_cast<int>(k)); };
+    rows.nameRead = [this](std::size_t k, const zevo::ExpertRow& row) {
+        SetRow(static_cast<int>(k), row);
+        EditNames[k]->show();
+    };
+    rows.read = [this](std::size_t k, const zevo::ExpertRow& row) { SetRow(static_cast<int>(k), row); };
+    zevo::Result<zevo::OpenedGroup> opened =
+        zevo::OpenGroupFolder(folder, services_.key, services_.locale, lineBuffer_, rows);
+    if (!opened) {
+        return opened.error();
     }
-    // Rows are filled file by file; a failure keeps the rows filled so far, as the user last saw them.
-    for (std::size_t k = 0; k < files->size(); ++k) {
-        const int r = static_cast<int>(k);
-        zevo::ExpertRow row = Row(r);
-        const std::string earlierName = row.name;
-        row.name = NameNotRead;
-        const zevo::Status read = zevo::ReadAnswerFile(lineBuffer_, files.value()[k], services_.key, row);
-        if (row.name == NameNotRead) {
-            row.name = earlierName;
-        } else {
-            EditNames[k]->show();
-        }
-        SetRow(r, row);
-        if (!read) {
-            return read;
-        }
-    }
-    zevo::Result<zevo::GroupObjects> objects = zevo::ReadGroupObjects(lineBuffer_, files->back());
-    if (!objects) {
-        return objects.error();
-    }
-    const auto m = static_cast<int32_t>(files->size());
+    const zevo::GroupObjects& objects = opened->objects;
+    const auto m = static_cast<int32_t>(opened->rows.size());
     ceExNum->setText(QString::number(m));
-    ceObNum->setText(QString::number(objects->n));
-    zevo::ApplyGroup(state_, m, objects.value());
+    ceObNum->setText(QString::number(objects.n));
+    zevo::ApplyGroup(state_, m, objects);
     gbNum1->show();
     gbNum1->raise();
-    edCodeGroup->setText(Text(zevo::GroupCodeOfFolder(folder)));
+    edCodeGroup->setText(Text(opened->groupCode));
     meResult->show();
     meResult->clear();
     mmSave->setEnabled(true);
