@@ -87,7 +87,8 @@ private:
     bool active_ = true;
 };
 
-// The designer's fonts are Windows fonts; elsewhere their metric-compatible stand-ins are taken.
+// The window asks for MS Sans Serif, Arial, Courier New and Times New Roman by name; where they are not
+// installed (Linux), the Liberation fonts of the same metrics stand in, so the layout's sizes still fit.
 void InstallFontStandIns() {
 #ifndef _WIN32
     static const bool installed = [] {

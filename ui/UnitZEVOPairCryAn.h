@@ -82,7 +82,9 @@ public:
     // Opens the group of a folder or of a file in one, as if chosen in the open dialog.
     void OpenGroupAt(const QString& folderOrFile);
 
-    // The menu bar's items, left to right; the four first ones are the program's classic menu.
+    // The menu bar's items, left to right: Open, Save and the two Font commands as picture buttons on
+    // the bar itself, then the menus Данные, Анализ and Справка (public: other windows add their
+    // commands to these menus).
     QMenuBar* MainMenu1 = nullptr;
     QAction* mmOpen = nullptr;
     QAction* mmSave = nullptr;

@@ -63,7 +63,7 @@ TEST_F(MainWindow, StartsWithOnlyOpenAvailableAndNothingShown) {
     EXPECT_EQ(form().windowTitle(), "ZEVO.Pair - Анализ экспертных оценок (парные сравнения)");
     EXPECT_EQ(form().ProgramFolder(), ProgramFolder());
 
-    // The classic menu comes first, each item with its picture.
+    // Open, Save and the two Font commands come first on the bar itself, each with its picture.
     const QList<QAction*> items = form().MainMenu1->actions();
     ASSERT_GE(items.size(), 4);
     const std::vector<QString> captions = {"Open", "Save", "Font", "Font"};
