@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "WindowFixture.h"
 #include "files/LineBuffer.h"
@@ -26,13 +27,13 @@ protected:
     std::filesystem::path SaveDataAs(const std::string& name) {
         const std::filesystem::path file = ProgramFolder() / "Data" / name;
         dialogs_.answers.push_back(TextOf(file));
-        form().mmSaveDataClick();
+        form().mmSaveData->trigger();
         return file;
     }
 
     void LoadData(const std::filesystem::path& file) {
         dialogs_.answers.push_back(TextOf(file));
-        form().mmGroupDataClick();
+        form().mmGroupData->trigger();
     }
 
     // A group data file of the given plain lines, enciphered with the program's key.
@@ -65,7 +66,7 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     // Saving leaves the window as it was; the report's Save still offers its own filter.
     EXPECT_EQ(form().State().groupCode, "G7");
     EXPECT_TRUE(form().laExNum->text().isEmpty());
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
     EXPECT_EQ(dialogs_.saveRequests.back().filter, "RTF-файлы (*.rtf)|*.rtf");
 
     RecreateWindow();
@@ -115,12 +116,12 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     // No run yet: Save writes the empty report under the name of no group.
     const std::filesystem::path report = ProgramFolder() / "Results" / "empty.rtf";
     dialogs_.answers.push_back(TextOf(report));
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
     EXPECT_EQ(PathOf(dialogs_.saveRequests.back().fileName), ProgramFolder() / "Results" / " Pair.rtf");
     EXPECT_EQ(fixtures::ReadBytes(report), "");
 
     // "Ввод" runs the analysis of the loaded group.
-    form().bbValueExtrimClick();
+    QTest::mouseClick(form().bbValueExtrim, Qt::LeftButton);
     EXPECT_EQ(ReportText().at(0).find("       Анализ парных сравнений для группы: Копия  Дата: "), 0u);
     EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
 }
@@ -190,8 +191,8 @@ TEST_F(GroupDataWindow, LoadOfAMissingFileSaysWhichFile) {
 TEST_F(GroupDataWindow, CancelledDialogsChangeNothing) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     const std::vector<std::string> report = ReportText();
-    form().mmGroupDataClick();
-    form().mmSaveDataClick();
+    form().mmGroupData->trigger();
+    form().mmSaveData->trigger();
     EXPECT_TRUE(form().EditNames[0]->isVisible());
     EXPECT_EQ(ReportText(), report);
     EXPECT_FALSE(BusyCursorShown());

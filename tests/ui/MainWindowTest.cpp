@@ -157,7 +157,7 @@ TEST_F(MainWindow, OpenOfAGroupTheRunRefusesLeavesTheClearedReport) {
 }
 
 TEST_F(MainWindow, CancellingOpenBeforeAnyGroupShowsNothingNew) {
-    form().mmOpenClick();
+    form().mmOpen->trigger();
 
     EXPECT_EQ(dialogs_.openRequests.size(), 1u);
     EXPECT_FALSE(form().meResult->isVisible());
@@ -173,9 +173,9 @@ TEST_F(MainWindow, CancellingOpenAfterAGroupRebuildsItsReport) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
     const std::vector<std::string> report = ReportText();
     form().meResult->setPlainText("edited by the user");
-    form().mmFSizePlClick();
+    form().mmFSizePl->trigger();
 
-    form().mmOpenClick();
+    form().mmOpen->trigger();
 
     EXPECT_EQ(ReportText(), report);
     EXPECT_EQ(form().edCodeGroup->text(), "G7");
@@ -286,7 +286,7 @@ TEST_F(MainWindow, SaveWritesTheEditedReportInWindows1251WithCrLf) {
     const std::filesystem::path target = ProgramFolder() / "Results" / "mine.rtf";
     dialogs_.answers.push_back(TextOf(target));
 
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
 
     ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
     const FileDialogRequest& request = dialogs_.saveRequests[0];
@@ -304,7 +304,7 @@ TEST_F(MainWindow, SaveWritesTheBytesOfTheCommandLineReport) {
     OpenThroughDialog(sample / "AlekseevPair.cry");
     const std::filesystem::path saved = ProgramFolder() / "Results" / "window.rtf";
     dialogs_.answers.push_back(TextOf(saved));
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
     ASSERT_TRUE(messages_.errors.empty());
 
     const std::filesystem::path written = ProgramFolder() / "Results" / "cli.txt";
@@ -318,18 +318,15 @@ TEST_F(MainWindow, SaveWritesTheBytesOfTheCommandLineReport) {
 }
 
 TEST_F(MainWindow, SaveProposesTheGroupCodeOfTheLastRun) {
-    // Before any run there is no group code at all.
-    form().mmSaveResultClick();
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     form().edCodeGroup->setText("Renamed");
-    form().mmSaveResultClick();
-    form().bbValueExtrimClick();
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
+    form().mmAnalysis->trigger();
+    form().mmSave->trigger();
 
-    ASSERT_EQ(dialogs_.saveRequests.size(), 3u);
-    EXPECT_EQ(PathOf(dialogs_.saveRequests[0].fileName), ProgramFolder() / "Results" / " Pair.rtf");
-    EXPECT_EQ(PathOf(dialogs_.saveRequests[1].fileName), ProgramFolder() / "Results" / "G7 Pair.rtf");
-    EXPECT_EQ(PathOf(dialogs_.saveRequests[2].fileName), ProgramFolder() / "Results" / "Renamed Pair.rtf");
+    ASSERT_EQ(dialogs_.saveRequests.size(), 2u);
+    EXPECT_EQ(PathOf(dialogs_.saveRequests[0].fileName), ProgramFolder() / "Results" / "G7 Pair.rtf");
+    EXPECT_EQ(PathOf(dialogs_.saveRequests[1].fileName), ProgramFolder() / "Results" / "Renamed Pair.rtf");
     EXPECT_EQ(ReportText().at(0).find("       Анализ парных сравнений для группы: Renamed  Дата: "), 0u);
 }
 
@@ -339,7 +336,7 @@ TEST_F(MainWindow, SaveThatCannotWriteSaysWhichFile) {
     dialogs_.answers.push_back(TextOf(target));
     const std::vector<std::string> report = ReportText();
 
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
 
     ASSERT_EQ(messages_.errors.size(), 1u);
     EXPECT_NE(messages_.errors[0].toStdString().find(target.string()), std::string::npos)
@@ -351,28 +348,28 @@ TEST_F(MainWindow, SaveThatCannotWriteSaysWhichFile) {
 TEST_F(MainWindow, FontSizeStaysWithinTwoAndFortyEightPoints) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
     form().meResult->selectAll();
-    form().mmFSizeMnClick();
+    form().mmFSizeMn->trigger();
     EXPECT_EQ(form().meResult->font().pointSize(), 10);
     EXPECT_FALSE(form().meResult->textCursor().hasSelection());
 
     for (int k = 0; k < 20; ++k) {
-        form().mmFSizeMnClick();
+        form().mmFSizeMn->trigger();
     }
     EXPECT_EQ(form().meResult->font().pointSize(), 2);
     for (int k = 0; k < 60; ++k) {
-        form().mmFSizePlClick();
+        form().mmFSizePl->trigger();
     }
     EXPECT_EQ(form().meResult->font().pointSize(), 48);
 }
 
 TEST_F(MainWindow, ZoomTwiceReturnsTheReportAreaToItsHeight) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
-    form().mmZoomClick();
+    form().mmZoom->trigger();
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
     EXPECT_EQ(form().meResult->property("tag").toInt(), 0);
     EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
 
-    form().mmZoomClick();
+    form().mmZoom->trigger();
     EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
     EXPECT_EQ(form().meResult->property("tag").toInt(), 1);
     EXPECT_LT(StackPosition(form().gbNum), StackPosition(form().gbValueExtrim));
@@ -445,13 +442,13 @@ TEST_F(MainWindow, OutlierFactorStepsByAHundredthWithinOneToThree) {
 
 TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothing) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
-    form().mmZoomClick();
+    form().mmZoom->trigger();
     QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
     const std::vector<std::string> report = ReportText();
     const QString status = form().StatusText(1);
     form().EditAnswers[1]->setText("10110");
 
-    form().mmAnalysisClick();
+    form().mmAnalysis->trigger();
 
     EXPECT_EQ(ReportText(), report);
     EXPECT_EQ(form().StatusText(1), status);
@@ -461,7 +458,7 @@ TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothing) {
 
 TEST_F(MainWindow, AnalysisFinishedComesAfterEveryRunThatEndsWell) {
     QSignalSpy finished(&form(), &TForm1::analysisFinished);
-    form().mmOpenClick(); // cancelled before any group: no run
+    form().mmOpen->trigger(); // cancelled before any group: no run
     EXPECT_EQ(finished.count(), 0);
     EXPECT_FALSE(form().GroupLoaded());
 
@@ -473,10 +470,10 @@ TEST_F(MainWindow, AnalysisFinishedComesAfterEveryRunThatEndsWell) {
     EXPECT_EQ(form().LoadedRows().size(), 3u);
     EXPECT_EQ(form().LoadedRows()[1], form().Row(1));
 
-    form().bbValueExtrimClick();
+    form().mmAnalysis->trigger();
     EXPECT_EQ(finished.count(), 2);
     form().EditAnswers[1]->setText("10110");
-    form().mmAnalysisClick();
+    form().mmAnalysis->trigger();
     EXPECT_EQ(finished.count(), 2);
 }
 
