@@ -267,6 +267,8 @@ void TForm1::BuildControls() {
     meResult->setProperty(TagProperty, 0);
     meResult->setFont(PointFont("Courier New", StartReportFontSize));
     meResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on to the next control: a tab character typed into the report would be saved with it.
+    meResult->setTabChangesFocus(true);
     meResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     meResult->hide();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -454,6 +455,21 @@ TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothing) {
     EXPECT_EQ(form().StatusText(1), status);
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
     EXPECT_TRUE(FontCommandsEnabled(form()));
+}
+
+TEST_F(MainWindow, TabMovesTheFocusOutOfTheReportAndTypesNothing) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    const QString report = form().meResult->toPlainText();
+    QApplication::setActiveWindow(&form());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        form().meResult->setFocus();
+        ASSERT_TRUE(form().meResult->hasFocus());
+        QTest::keyClick(form().meResult, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_FALSE(form().meResult->hasFocus()) << key;
+        EXPECT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(form().meResult->toPlainText(), report);
+    }
 }
 
 TEST_F(MainWindow, AnalysisFinishedComesAfterEveryRunThatEndsWell) {
