@@ -42,6 +42,7 @@ namespace {
 const QString WindowCaption = "ZEVO.Pair - Анализ экспертных оценок (парные сравнения)";
 const QString InstructionText = "Для просмотра Ф.И.О. экспертов кликните \"мышкой\" по соответсвующему полю.";
 const QString NameLengthText = "Длина имен экспертов в таблицах - 9 символов.";
+const QString IncompleteGroupText = "Анализ не выполнен: последняя загрузка группы не удалась.";
 const QString AnswerFieldHint = "Поле ввода ответов экспертов ([1]-выбор первого в паре, [0]-выбор второго)";
 const QString CryFilter = "CRY Files (*.cry)|*.cry";
 const QString ReportFilter = "RTF-файлы (*.rtf)|*.rtf";
@@ -529,6 +530,14 @@ void TForm1::HideAllRows() {
     }
 }
 
+void TForm1::ShowCounts(int32_t m, int32_t n) {
+    // Both boxes show the counts of the group now held, whichever command loaded it.
+    ceExNum->setText(QString::number(m));
+    ceObNum->setText(QString::number(n));
+    laExNum->setText(QString::number(m));
+    laObNum->setText(QString::number(n));
+}
+
 void TForm1::SetFontCommandsEnabled(bool enabled) {
     mmFSizeMn->setEnabled(enabled);
     mmFSizePl->setEnabled(enabled);
@@ -549,6 +558,13 @@ void TForm1::SetReportFontSize(int points) {
 }
 
 void TForm1::RunAnalysis() {
+    if (groupState_ == GroupState::None) {
+        return; // nothing to show before the first group
+    }
+    if (groupState_ == GroupState::LoadFailed) {
+        SetStatusText(IncompleteGroupText);
+        return;
+    }
     // The factor as typed counts, even while the field still has the focus.
     seValueExtrim->interpretText();
     const std::vector<zevo::ExpertRow> rows = LoadedRows();
@@ -584,7 +600,7 @@ void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::p
 }
 
 zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
-    groupLoaded_ = false;
+    groupState_ = GroupState::LoadFailed;
     HideAllRows();
     // Rows are filled file by file as the loop reads them; a failure keeps the rows filled so far, the
     // failing one in part, as the user last saw them.
@@ -602,8 +618,7 @@ zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
     }
     const zevo::GroupObjects& objects = opened->objects;
     const auto m = static_cast<int32_t>(opened->rows.size());
-    ceExNum->setText(QString::number(m));
-    ceObNum->setText(QString::number(objects.n));
+    ShowCounts(m, objects.n);
     zevo::ApplyGroup(state_, m, objects);
     gbNum1->show();
     gbNum1->raise();
@@ -613,7 +628,7 @@ zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
-    groupLoaded_ = true;
+    groupState_ = GroupState::Loaded;
     return {};
 }
 
@@ -740,24 +755,26 @@ void TForm1::mmGroupDataClick() {
 }
 
 zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
-    groupLoaded_ = false;
+    groupState_ = GroupState::LoadFailed;
     HideAllRows();
     zevo::GroupDataContents contents;
     // A refused file changes nothing but the hidden rows: the counts of the group held stay with it.
     if (zevo::Status read = zevo::ReadGroupDataFile(lineBuffer_, file, services_.key, contents); !read) {
         return read;
     }
-    laExNum->setText(Text(contents.mLine));
-    laObNum->setText(Text(contents.nLine));
     const int32_t m = contents.m.value_or(0);
     const int32_t n = contents.n.value_or(0);
+    ShowCounts(m, n);
+    laExNum->setText(Text(contents.mLine));
+    laObNum->setText(Text(contents.nLine));
     for (int r = 0; r < m && static_cast<std::size_t>(r) < contents.rows.size(); ++r) {
         const zevo::ExpertRow& read = contents.rows[static_cast<std::size_t>(r)];
-        zevo::ExpertRow row = Row(r); // the code is not in the file; the row keeps its own
-        row.assessmentDate = read.assessmentDate;
-        row.name = read.name;
-        row.answers = read.answers;
-        SetRow(r, row);
+        // The file holds no codes: every expert gets 1, as the command line reports it, instead of the
+        // code of whoever held the row before.
+        SetRow(r, zevo::ExpertRow{.name = read.name,
+                                  .code = 1,
+                                  .assessmentDate = read.assessmentDate,
+                                  .answers = read.answers});
         QLineEdit* name = EditNames[static_cast<std::size_t>(r)];
         name->show();
         name->resize(GroupDataNameFieldWidth, name->height());
@@ -778,6 +795,6 @@ zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
-    groupLoaded_ = true;
+    groupState_ = GroupState::Loaded;
     return {};
 }

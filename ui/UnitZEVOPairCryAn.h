@@ -76,7 +76,7 @@ public:
     std::vector<zevo::ExpertRow> LoadedRows() const;
     // Whether a group has loaded completely (by Open or from a group data file) and no load has failed
     // since; only then does an analysis run.
-    bool GroupLoaded() const { return groupLoaded_; }
+    bool GroupLoaded() const { return groupState_ == GroupState::Loaded; }
     QString StatusText(int panel) const;
 
     // Opens the group of a folder or of a file in one, as if chosen in the open dialog.
@@ -176,6 +176,7 @@ private:
     zevo::Status LoadGroupDataFile(const std::filesystem::path& file);
     void HideAllRows();
     void SetRow(int r, const zevo::ExpertRow& row);
+    void ShowCounts(int32_t m, int32_t n);
     void SetFontCommandsEnabled(bool enabled);
     void SetReportHeight(int height, int tag);
     void SetReportFontSize(int points);
@@ -187,7 +188,10 @@ private:
     std::filesystem::path programFolder_;
     bool shownBefore_ = false;
     bool taskbarHidden_ = false;
-    bool groupLoaded_ = false;
+    // Whether the rows and the state hold one whole group: a load that failed part way leaves rows of
+    // the new group beside the state of the old one, which no run may mix.
+    enum class GroupState { None, Loaded, LoadFailed };
+    GroupState groupState_ = GroupState::None;
     TAboutBox* aboutBox_ = nullptr;
     zevo::MenuBarStyle* menuBarStyle_ = nullptr;
     zevo::AnalysisState state_;

@@ -65,7 +65,8 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
     // Saving leaves the window as it was; the report's Save still offers its own filter.
     EXPECT_EQ(form().State().groupCode, "G7");
-    EXPECT_TRUE(form().laExNum->text().isEmpty());
+    EXPECT_EQ(form().laExNum->text(), "3");
+    EXPECT_EQ(form().laObNum->text(), "4");
     form().mmSave->trigger();
     EXPECT_EQ(dialogs_.saveRequests.back().filter, "RTF-файлы (*.rtf)|*.rtf");
 
@@ -126,12 +127,15 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
 }
 
-TEST_F(GroupDataWindow, LoadingKeepsTheCodesOfAnEarlierOpen) {
+TEST_F(GroupDataWindow, LoadingGivesEveryExpertTheCodeOneAsTheCommandLineDoes) {
+    // The file stores no codes; the codes 17, 23 and 5 of the Open before must not stay in the rows.
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
-    const std::filesystem::path file = SaveDataAs("G7.cry");
-    LoadData(file);
-    EXPECT_EQ(form().Row(0).code, 17);
-    EXPECT_EQ(form().Row(2).code, 5);
+    LoadData(SaveDataAs("G7.cry"));
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(form().Row(r).code, 1) << r;
+    }
+    QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
+    EXPECT_EQ(form().StatusText(1), "Иванов И.И. Код: 1 Дата: 05.11.2012");
 }
 
 struct BadCounts {
@@ -162,7 +166,7 @@ TEST_P(GroupDataRefused, WithTheTextQuotedAndTheRowsHidden) {
     // Everything else stays with the group held.
     EXPECT_EQ(form().State().m, 3);
     EXPECT_EQ(form().State().n, 4);
-    EXPECT_TRUE(form().laExNum->text().isEmpty());
+    EXPECT_EQ(form().laExNum->text(), "3");
     EXPECT_EQ(form().edCodeGroup->text(), "G7");
     EXPECT_FALSE(form().gbValueExtrim->isVisible());
     EXPECT_TRUE(form().mmFSizePl->isEnabled());
