@@ -42,6 +42,7 @@ namespace {
 const QString WindowCaption = "ZEVO.Pair - Анализ экспертных оценок (парные сравнения)";
 const QString InstructionText = "Для просмотра Ф.И.О. экспертов кликните \"мышкой\" по соответсвующему полю.";
 const QString NameLengthText = "Длина имен экспертов в таблицах - 9 символов.";
+const QString RunRefusedText = "Анализ не выполнен: ";
 const QString IncompleteGroupText = "Анализ не выполнен: последняя загрузка группы не удалась.";
 const QString AnswerFieldHint = "Поле ввода ответов экспертов ([1]-выбор первого в паре, [0]-выбор второго)";
 const QString CryFilter = "CRY Files (*.cry)|*.cry";
@@ -570,7 +571,10 @@ void TForm1::RunAnalysis() {
     const std::vector<zevo::ExpertRow> rows = LoadedRows();
     const std::string groupCode = Utf8(edCodeGroup->text());
     const zevo::AnalysisInput input{rows, groupCode, seValueExtrim->value()};
-    if (!zevo::RunAnalysis(state_, input, services_.locale, report_)) {
+    // A group the run refuses keeps its report area as it was; the status bar says why, as the command
+    // line does on its error output.
+    if (const zevo::Status ran = zevo::RunAnalysis(state_, input, services_.locale, report_); !ran) {
+        SetStatusText(RunRefusedText + Text(ran.error().message));
         return;
     }
     meResult->setUpdatesEnabled(false);

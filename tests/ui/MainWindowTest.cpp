@@ -39,6 +39,16 @@ bool FontCommandsDisabled(const TForm1& form) {
 
 using MainWindow = WindowTest;
 
+// The status text of a run the group's answers refuse: the run's own reason, naming the expert and
+// both lengths.
+void ExpectRunRefusal(const QString& status, const std::vector<std::string>& parts) {
+    const std::string text = status.toStdString();
+    EXPECT_EQ(text.rfind("Анализ не выполнен: ", 0), 0u) << text;
+    for (const std::string& part : parts) {
+        EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+}
+
 TEST_F(MainWindow, StartsWithOnlyOpenAvailableAndNothingShown) {
     EXPECT_TRUE(form().mmOpen->isEnabled());
     EXPECT_FALSE(form().mmSave->isEnabled());
@@ -153,7 +163,7 @@ TEST_F(MainWindow, OpenOfAGroupTheRunRefusesLeavesTheClearedReport) {
     EXPECT_TRUE(form().meResult->isVisible());
     EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
-    EXPECT_EQ(form().StatusText(1), InstructionText);
+    ExpectRunRefusal(form().StatusText(1), {"X", "6", "10"});
     EXPECT_TRUE(FontCommandsEnabled(form()));
 }
 
@@ -441,18 +451,17 @@ TEST_F(MainWindow, OutlierFactorStepsByAHundredthWithinOneToThree) {
     EXPECT_DOUBLE_EQ(spin->minimum(), 1.0);
 }
 
-TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothing) {
+TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothingButSaysWhy) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
     form().mmZoom->trigger();
     QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
     const std::vector<std::string> report = ReportText();
-    const QString status = form().StatusText(1);
     form().EditAnswers[1]->setText("10110");
 
     form().mmAnalysis->trigger();
 
     EXPECT_EQ(ReportText(), report);
-    EXPECT_EQ(form().StatusText(1), status);
+    ExpectRunRefusal(form().StatusText(1), {"Петров П.П.", "5", "6"});
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
     EXPECT_TRUE(FontCommandsEnabled(form()));
 }
