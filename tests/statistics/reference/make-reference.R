@@ -6,7 +6,10 @@
 # on Debian 12 with r-base-core, r-cran-bradleyterry2, r-cran-psychotools and r-cran-brglm2 installed.
 # Every fit is pushed to tight convergence: the default tolerances of glm and brglm are far looser than
 # the 1e-6 the tests ask for, and glm reports the standard errors of its last-but-one iteration, so the
-# iterations continue until nothing moves any more.
+# iterations continue until nothing moves any more. Its output is kept beside it in make-reference.out.
+# For the group in which all fifteen experts answer "1" everywhere brglm and brglm2 warn that they stop
+# at their iteration limit (fitted probabilities within 1e-21 of 0 and 1 defeat the 1e-15 tolerance in
+# double precision); the two still agree to 1e-8, which the script checks.
 suppressPackageStartupMessages({
     library(BradleyTerry2)
     library(brglm2)
