@@ -74,13 +74,13 @@ struct Pair {
     Real trials;
 };
 
-// The model's probability of i over j at linear predictor eta, its complement, and the density f and
-// the derivative of f, all accurate in the tails.
+// The model's probability of i over j at linear predictor eta, its complement, the density f and the
+// ratio f'/f of its derivative to it, all accurate in the tails.
 struct LinkValues {
     Real p;
     Real q;
     Real f;
-    Real fPrime;
+    Real slopeRatio;
 };
 
 LinkValues AtPredictor(ScaleLink link, Real eta) {
@@ -96,12 +96,12 @@ LinkValues AtPredictor(ScaleLink link, Real eta) {
             v.q = 1 / (1 + e);
         }
         v.f = v.p * v.q;
-        v.fPrime = v.f * (v.q - v.p);
+        v.slopeRatio = v.q - v.p;
     } else {
         v.p = NormalCdf(eta);
         v.q = NormalUpperTail(eta);
         v.f = NormalDensity(eta);
-        v.fPrime = -eta * v.f;
+        v.slopeRatio = -eta;
     }
     return v;
 }
@@ -111,21 +111,29 @@ Real Ability(const Vector& beta, int32_t k) {
     return k == 0 ? 0 : beta[static_cast<std::size_t>(k - 1)];
 }
 
-// Adds c * x x^T to `info` and c * x to `score` for x = e_i - e_j over the free parameters.
-void AddPair(Matrix& info, Vector& score, int32_t i, int32_t j, Real weight, Real scoreTerm) {
+// Adds weight * x x^T to `info` for x = e_i - e_j over the free parameters.
+void AddInformation(Matrix& info, int32_t i, int32_t j, Real weight) {
     const int32_t a = i - 1;
     const int32_t b = j - 1;
     if (a >= 0) {
         info[a][a] += weight;
-        score[a] += scoreTerm;
     }
     if (b >= 0) {
         info[b][b] += weight;
-        score[b] -= scoreTerm;
     }
     if (a >= 0 && b >= 0) {
         info[a][b] -= weight;
         info[b][a] -= weight;
+    }
+}
+
+// Adds term * x to `score` for x = e_i - e_j.
+void AddScore(Vector& score, int32_t i, int32_t j, Real term) {
+    if (i > 0) {
+        score[i - 1] += term;
+    }
+    if (j > 0) {
+        score[j - 1] -= term;
     }
 }
 
@@ -171,7 +179,8 @@ bool Evaluate(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, const
         }
         values[k] = v;
         weights[k] = pr.trials * v.f * v.f / pq;
-        AddPair(info, score, pr.i, pr.j, weights[k], v.f / pq * (pr.wins - pr.trials * v.p));
+        AddInformation(info, pr.i, pr.j, weights[k]);
+        AddScore(score, pr.i, pr.j, v.f / pq * (pr.wins - pr.trials * v.p));
         const Real losses = pr.trials - pr.wins;
         logLikelihood +=
             (pr.wins > 0 ? pr.wins * std::log(v.p) : 0) + (losses > 0 ? losses * std::log(v.q) : 0);
@@ -181,15 +190,13 @@ bool Evaluate(ScaleLink link, const Pair* pairs, int32_t count, int32_t p, const
         return false;
     }
     if (biasReduced) {
-        Matrix unused{};
         for (int32_t k = 0; k < count; ++k) {
             const Pair& pr = pairs[k];
             const LinkValues& v = values[k];
-            const Real pq = v.p * v.q;
             const Real hat = weights[k] * QuadraticForm(out.inverse, pr.i, pr.j);
-            // The count of wins raised by (1/2) h d'/w, d' = t f' and w = t f^2/(p q).
-            const Real shift = 0.5 * hat * v.fPrime * pq / (v.f * v.f);
-            AddPair(unused, score, pr.i, pr.j, 0, v.f / pq * shift);
+            // The count of wins raised by (1/2) h d'/w, with d' = t f' and w = t f^2/(p q); its score
+            // term f/(p q) times that is (1/2) h f'/f.
+            AddScore(score, pr.i, pr.j, 0.5 * hat * v.slopeRatio);
         }
     }
     out.score = score;
