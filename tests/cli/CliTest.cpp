@@ -173,6 +173,23 @@ TEST_F(CliTest, ManyGroupsGiveTheFilesOfSingleCalls) {
     }
 }
 
+TEST_F(CliTest, ManyGroupsShowAProgressBarOnATerminalOnly) {
+    const fs::path group = MakeGroup();
+    fixtures::TempDir other;
+    const fs::path second = other / "H8";
+    fs::rename(MakeGroupIn(other.path()), second);
+    environment_.errorsToTerminal = true;
+    const Outcome o =
+        Run({"report", group.string(), second.string(), "--output-dir", (dir_ / "out").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("] 1/2"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("] 2/2"), std::string::npos) << o.err;
+    EXPECT_TRUE(o.err.ends_with("\r")) << "the bar is wiped at the end";
+    EXPECT_EQ(o.out, "2 groups: 2 done, 0 refused\n");
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "G7 Pair.rtf"));
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "H8 Pair.rtf"));
+}
+
 TEST_F(CliTest, ManyGroupsWithOneCodeTwiceWriteNothing) {
     const fs::path group = MakeGroup();
     fixtures::TempDir other;
