@@ -402,7 +402,7 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     if (std::optional<std::string> duplicates = DuplicateGroupCodes(request.paths)) {
         return Usage(*duplicates);
     }
-    request.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    request.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kMaxJobs}));
     if (const std::string* text = options.Get("--jobs")) {
         Result<int> jobs = ParseJobs(*text);
         if (!jobs) {
