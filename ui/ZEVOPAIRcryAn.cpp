@@ -5,8 +5,10 @@
 #include <QStringList>
 
 #include "core/LocaleServices.h"
+#include "core/Messages.h"
 #include "files/CipherKey.h"
 #include "ui/About.h"
+#include "ui/PathText.h"
 #include "ui/Platform.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
@@ -14,6 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZEVO-Pair");
     QApplication::setApplicationVersion("2.01");
+    zevo::InitMessages(zevo::PathOf(QCoreApplication::applicationDirPath()));
 
     zevo::QtMessageBoxes messages;
     zevo::Result<zevo::CipherKey> key = zevo::CipherKey::FromEnvironment();
