@@ -224,7 +224,7 @@ int Invocation::Run(const std::vector<std::string>& args) {
 
 int Invocation::Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes) {
     if (options.output) {
-        if (Status written = WriteFileAtomically(*options.output, fileBytes); !written) {
+        if (Status written = WriteFileAtomically(PathFromUtf8(*options.output), fileBytes); !written) {
             return Refused(written.error());
         }
         return kSuccess;
@@ -247,7 +247,7 @@ int Invocation::Report(const Options& options) {
         outlier = parsed.value();
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = options.operands[0];
+    const fs::path path = PathFromUtf8(options.operands[0]);
     if (std::error_code error; !fs::exists(path, error)) {
         return Refused(Error{DisplayPath(path) + ": no such file or folder."});
     }
@@ -287,7 +287,7 @@ int Invocation::Report(const Options& options) {
 
 int Invocation::Decipher(const Options& options) {
     // The longest text one call deciphers, with room for a final line break.
-    Result<std::string> text = ReadWholeFile(options.operands[0], 2 * Pc1MaxDecipherBytes + 2);
+    Result<std::string> text = ReadWholeFile(PathFromUtf8(options.operands[0]), 2 * Pc1MaxDecipherBytes + 2);
     if (!text) {
         return Refused(text.error());
     }
@@ -296,7 +296,7 @@ int Invocation::Decipher(const Options& options) {
 }
 
 int Invocation::Encipher(const Options& options) {
-    Result<std::string> plain = ReadWholeFile(options.operands[0], Pc1MaxEncipherBytes);
+    Result<std::string> plain = ReadWholeFile(PathFromUtf8(options.operands[0]), Pc1MaxEncipherBytes);
     if (!plain) {
         return Refused(plain.error());
     }
@@ -306,7 +306,7 @@ int Invocation::Encipher(const Options& options) {
 
 int Invocation::Pack(const Options& options) {
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = options.operands[0];
+    const fs::path path = PathFromUtf8(options.operands[0]);
     if (std::error_code error; !fs::exists(path, error)) {
         return Refused(Error{DisplayPath(path) + ": no such file or folder."});
     }
@@ -320,8 +320,8 @@ int Invocation::Pack(const Options& options) {
     if (!group) {
         return Refused(group.error());
     }
-    if (Status saved =
-            SaveGroupDataFile(buffer, *options.output, key_, group->rows, group->objects.objectNames);
+    if (Status saved = SaveGroupDataFile(buffer, PathFromUtf8(*options.output), key_, group->rows,
+                                         group->objects.objectNames);
         !saved) {
         return Refused(saved.error());
     }

@@ -86,6 +86,14 @@ void UseUnnamedTemporaryFiles(bool use) {
     unnamedTemporaryFiles = use;
 }
 
+std::filesystem::path PathFromUtf8(std::string_view text) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
+}
+
 #ifndef _WIN32
 
 namespace {
@@ -564,12 +572,13 @@ std::string LastReason() {
     return SystemReason(::GetLastError());
 }
 
-// The path as the wide-character calls take it; a long one in its "\\?\" form, which lifts the limit
-// of 260 characters.
-std::wstring Win32Path(const std::filesystem::path& path) {
+// The path as the wide-character calls take it: a long one in its "\\?\" form, which lifts the limit
+// of 260 characters; with `absolute` always a full path (Wine's ReplaceFileW fails on relative ones).
+std::wstring Win32Path(const std::filesystem::path& path, bool absolute = false) {
     std::wstring text = path.native();
     std::replace(text.begin(), text.end(), L'/', L'\\');
-    if (text.size() < 240 || text.rfind(L"\\\\?\\", 0) == 0 || text.rfind(L"\\\\.\\", 0) == 0) {
+    if (text.rfind(L"\\\\?\\", 0) == 0 || text.rfind(L"\\\\.\\", 0) == 0 ||
+        (!absolute && text.size() < 240)) {
         return text;
     }
     const DWORD size = ::GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
@@ -579,6 +588,9 @@ std::wstring Win32Path(const std::filesystem::path& path) {
     std::wstring full(size, L'\0');
     const DWORD length = ::GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
     full.resize(length);
+    if (full.size() < 240) {
+        return full;
+    }
     if (full.rfind(L"\\\\", 0) == 0) {
         return L"\\\\?\\UNC\\" + full.substr(2);
     }
@@ -779,16 +791,17 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
         return WriteIntoDevice(path, bytes);
     }
     std::filesystem::path target = path;
-    const DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
-    bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists) {
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
             target = FinalTarget(path);
-            const DWORD final = ::GetFileAttributesW(Win32Path(target).c_str());
-            if (final != INVALID_FILE_ATTRIBUTES && (final & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            attributes = ::GetFileAttributesW(Win32Path(target).c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
                 return CannotWrite(path, FolderNotFile);
             }
-        } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             return CannotWrite(path, FolderNotFile);
         }
     } else {

@@ -16,6 +16,10 @@ namespace zevo {
 // one name of the path at a time.
 std::string PathUtf8(const std::filesystem::path& path);
 
+// The path that UTF-8 text names (a command-line argument, a setting). On Windows a narrow string would
+// otherwise be read in the ANSI code page.
+std::filesystem::path PathFromUtf8(std::string_view text);
+
 // A path as messages show it: in double quotes, control characters as '?'.
 std::string DisplayPath(const std::filesystem::path& path);
 

@@ -26,7 +26,7 @@ const std::vector<std::string> ThreeObjects = {"Первый", "Второй", "
 class AnswerFiles : public testing::Test {
 protected:
     std::filesystem::path Group(const std::string& name = "G7") {
-        const std::filesystem::path folder = dir_ / name;
+        const std::filesystem::path folder = dir_ / PathFromUtf8(name);
         std::filesystem::create_directories(folder);
         return folder;
     }
@@ -117,10 +117,10 @@ TEST_F(AnswerFiles, OpeningTheFolderEqualsTheStepsTheWindowTakes) {
     const auto folder = Group("Группа 3");
     WriteAnswerFile(folder / "IvanovPair.cry", AnswerFile("Иванов", ThreeObjects, "110"));
     WriteAnswerFile(folder / "PetrovPair.cry", AnswerFile("Петров", ThreeObjects, "011"));
-    WriteBytes(folder / "Группа 3.cry", "a group data file, which only names the folder");
+    WriteBytes(folder / PathFromUtf8("Группа 3.cry"), "a group data file, which only names the folder");
 
     // The window: the chosen file names the folder; every step fills its part.
-    const std::filesystem::path chosen = folder / "Группа 3.cry";
+    const std::filesystem::path chosen = folder / PathFromUtf8("Группа 3.cry");
     const std::filesystem::path stepFolder = FolderOfChosenFile(chosen);
     const auto files = ListAnswerFiles(stepFolder, *locale_);
     ASSERT_TRUE(files.ok()) << files.error().message;
@@ -161,8 +161,10 @@ TEST_F(AnswerFiles, GroupCodeIsTheFolderOwnName) {
     EXPECT_EQ(GroupCodeOfFolder("/prog/Groups/G7/"), "G7");
     EXPECT_EQ(GroupCodeOfFolder("/prog/Groups/G7//"), "G7");
     EXPECT_EQ(GroupCodeOfFolder("/prog/Groups/G7/."), "G7");
-    EXPECT_EQ(GroupCodeOfFolder("Groups/Группа 1"), "Группа 1");
-    EXPECT_EQ(GroupCodeOfFolder("/"), "");
+    EXPECT_EQ(GroupCodeOfFolder(PathFromUtf8("Groups/Группа 1")), "Группа 1");
+#ifndef _WIN32
+    EXPECT_EQ(GroupCodeOfFolder("/"), ""); // on Windows the root of a drive is named by its drive
+#endif
     EXPECT_EQ(FolderOfChosenFile("/prog/Groups/G7/aPair.cry"), "/prog/Groups/G7");
     EXPECT_EQ(GroupCodeOfFolder(FolderOfChosenFile("/prog/Groups/G7/any.cry")), "G7");
 }
