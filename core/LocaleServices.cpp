@@ -22,13 +22,20 @@ using TimePoint = std::chrono::system_clock::time_point;
 
 // The report is Windows-1251 text, so a plain space stands in for the narrow and the ordinary no-break
 // space that some locales put before "AM" or between the date's parts.
-std::string PlainSpaces(std::string text) {
-    for (const std::string_view space : {std::string_view("\u202F"), std::string_view("\u00A0")}) {
-        for (std::size_t at = text.find(space); at != std::string::npos; at = text.find(space, at + 1)) {
-            text.replace(at, space.size(), " ");
+std::string PlainSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("\u202F") || rest.starts_with("\u00A0")) {
+            out += ' ';
+            at += rest.starts_with("\u202F") ? std::string_view("\u202F").size()
+                                             : std::string_view("\u00A0").size();
+        } else {
+            out += text[at++];
         }
     }
-    return text;
+    return out;
 }
 
 // A separator that Windows-1251 cannot hold (the Arabic and Persian ones) would be saved as "?": such a
