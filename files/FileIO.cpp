@@ -290,6 +290,22 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// Renames `from` to `to`; with `onlyIfNew` never over anything that appeared at `to` since it was found
+// missing (a pipe or a device must not be replaced by a file). 0 or -1 with errno set.
+int MoveOver(const std::filesystem::path& from, const std::filesystem::path& to, bool onlyIfNew) {
+#ifdef RENAME_NOREPLACE
+    if (onlyIfNew) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return 0;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return -1;
+        }
+    }
+#endif
+    return ::rename(from.c_str(), to.c_str());
+}
+
 // Replaces (or creates) the regular file `target`; messages name `shown`, the path the caller gave.
 Status ReplaceRegularFile(const std::filesystem::path& shown, const std::filesystem::path& target,
                           std::string_view bytes, const struct stat* existing) {
@@ -305,9 +321,10 @@ Status ReplaceRegularFile(const std::filesystem::path& shown, const std::filesys
             if (const int error = FillTemporary(fd.get(), bytes, existing); error != 0) {
                 return CannotWrite(shown, SystemReason(error));
             }
-            // A new file gets its name in one step, and never over a file that appeared meanwhile.
-            int error = existing == nullptr ? LinkUnnamed(fd.get(), target) : EEXIST;
-            if (error == EEXIST) {
+            // A new file gets its name in one step, and never over something that appeared meanwhile.
+            int error = existing == nullptr ? LinkUnnamed(fd.get(), target) : 0;
+            if (existing != nullptr) {
+                error = EEXIST;
                 const SignalsHeld held;
                 std::filesystem::path temporary;
                 for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -344,7 +361,7 @@ Status ReplaceRegularFile(const std::filesystem::path& shown, const std::filesys
     if (const int closed = fd.Close(); error == 0) {
         error = closed;
     }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (error == 0 && MoveOver(temporary, target, existing == nullptr) != 0) {
         error = errno;
     }
     if (error != 0) {
