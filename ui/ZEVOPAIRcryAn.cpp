@@ -6,11 +6,13 @@
 
 #include "core/LocaleServices.h"
 #include "files/CipherKey.h"
+#include "files/FileIO.h"
 #include "ui/About.h"
 #include "ui/Platform.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
 int main(int argc, char* argv[]) {
+    zevo::PrepareProcessForFileWrites();
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZEVO-Pair");
     QApplication::setApplicationVersion("2.01");
