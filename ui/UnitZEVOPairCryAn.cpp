@@ -34,6 +34,7 @@
 #include "ui/About.h"
 #include "ui/DecimalSpinEdit.h"
 #include "ui/MenuBarStyle.h"
+#include "ui/OutlierFactorDialog.h"
 #include "ui/PathText.h"
 #include "ui/Pictures.h"
 
@@ -218,9 +219,7 @@ void TForm1::BuildControls() {
     seValueExtrim = new zevo::DecimalSpinEdit(gbValueExtrim);
     seValueExtrim->setObjectName("seValueExtrim");
     seValueExtrim->setGeometry(34, 45, 67, 28);
-    seValueExtrim->setRange(1.0, 3.0);
-    seValueExtrim->setSingleStep(0.01);
-    seValueExtrim->setDecimals(2);
+    zevo::SetOutlierFactorRules(*seValueExtrim);
     seValueExtrim->setValue(1.96);
     seValueExtrim->setAlignment(Qt::AlignCenter);
     seValueExtrim->setFont(PixelFont("MS Sans Serif", 21));
@@ -333,6 +332,9 @@ void TForm1::BuildMenu() {
                                 {QKeySequence(Qt::Key_F9)}, &TForm1::mmAnalysisClick));
     mmReport->addAction(command(mmZoom, "mmZoom", QIcon(), "Увеличить/уменьшить поле отчета",
                                 {QKeySequence(Qt::Key_F8)}, &TForm1::mmZoomClick));
+    mmReport->addAction(command(mmOutlierFactor, "mmOutlierFactor", QIcon(), "Коэффициент выбросов…", {},
+                                &TForm1::mmOutlierFactorClick));
+    mmOutlierFactor->setEnabled(false);
 
     mmHelp = MainMenu1->addMenu("Справка");
     mmHelp->setObjectName("mmHelp");
@@ -531,6 +533,11 @@ void TForm1::HideAllRows() {
     }
 }
 
+void TForm1::SetGroupState(GroupState state) {
+    groupState_ = state;
+    mmOutlierFactor->setEnabled(state == GroupState::Loaded);
+}
+
 void TForm1::ShowCounts(int32_t m, int32_t n) {
     // Both boxes show the counts of the group now held, whichever command loaded it.
     ceExNum->setText(QString::number(m));
@@ -604,7 +611,7 @@ void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::p
 }
 
 zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
-    groupState_ = GroupState::LoadFailed;
+    SetGroupState(GroupState::LoadFailed);
     HideAllRows();
     // Rows are filled file by file as the loop reads them; a failure keeps the rows filled so far, the
     // failing one in part, as the user last saw them.
@@ -632,7 +639,7 @@ zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
-    groupState_ = GroupState::Loaded;
+    SetGroupState(GroupState::Loaded);
     return {};
 }
 
@@ -710,6 +717,18 @@ void TForm1::mmZoomClick() {
     }
 }
 
+void TForm1::mmOutlierFactorClick() {
+    seValueExtrim->interpretText();
+    zevo::TOutlierFactorDialog dialog(seValueExtrim->value(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    // The window's own field takes the factor too, so that "Ввод" and F9 go on with it.
+    seValueExtrim->setValue(dialog.Factor());
+    RunAnalysis();
+    SetFontCommandsEnabled(true);
+}
+
 void TForm1::mmAboutClick() {
     if (aboutBox_ != nullptr) {
         aboutBox_->ShowWithoutWaiting();
@@ -759,7 +778,7 @@ void TForm1::mmGroupDataClick() {
 }
 
 zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
-    groupState_ = GroupState::LoadFailed;
+    SetGroupState(GroupState::LoadFailed);
     HideAllRows();
     zevo::GroupDataContents contents;
     // A refused file changes nothing but the hidden rows: the counts of the group held stay with it.
@@ -799,6 +818,6 @@ zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
-    groupState_ = GroupState::Loaded;
+    SetGroupState(GroupState::Loaded);
     return {};
 }

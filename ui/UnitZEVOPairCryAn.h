@@ -96,6 +96,7 @@ public:
     QMenu* mmReport = nullptr;
     QAction* mmAnalysis = nullptr;
     QAction* mmZoom = nullptr;
+    QAction* mmOutlierFactor = nullptr; // enabled while a group is loaded
     QMenu* mmHelp = nullptr;
     QAction* mmAbout = nullptr;
     // Where the system menu's "О программе" lives when there is no system menu to put it in.
@@ -137,6 +138,8 @@ public slots:
     void bbValueExtrimClick();
     void mmAnalysisClick();
     void mmZoomClick();
+    // Asks for the outlier factor in a dialog and, on OK, runs the analysis with it.
+    void mmOutlierFactorClick();
     void mmAboutClick();
     void mmSaveDataClick();
     void mmGroupDataClick();
@@ -161,6 +164,10 @@ protected:
 #endif
 
 private:
+    // Whether the rows and the state hold one whole group: a load that failed part way leaves rows of
+    // the new group beside the state of the old one, which no run may mix.
+    enum class GroupState { None, Loaded, LoadFailed };
+
     void BuildControls();
     void BuildMenu();
     void BuildStatusBar();
@@ -176,6 +183,7 @@ private:
     zevo::Status LoadGroupDataFile(const std::filesystem::path& file);
     void HideAllRows();
     void SetRow(int r, const zevo::ExpertRow& row);
+    void SetGroupState(GroupState state);
     void ShowCounts(int32_t m, int32_t n);
     void SetFontCommandsEnabled(bool enabled);
     void SetReportHeight(int height, int tag);
@@ -188,9 +196,6 @@ private:
     std::filesystem::path programFolder_;
     bool shownBefore_ = false;
     bool taskbarHidden_ = false;
-    // Whether the rows and the state hold one whole group: a load that failed part way leaves rows of
-    // the new group beside the state of the old one, which no run may mix.
-    enum class GroupState { None, Loaded, LoadFailed };
     GroupState groupState_ = GroupState::None;
     TAboutBox* aboutBox_ = nullptr;
     zevo::MenuBarStyle* menuBarStyle_ = nullptr;
