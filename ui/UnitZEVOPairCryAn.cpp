@@ -204,6 +204,7 @@ TForm1::~TForm1() {
 
 void TForm1::BuildControls() {
     auto* client = new QWidget(this);
+    client_ = client;
     client->setObjectName("ClientArea");
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
@@ -230,6 +231,7 @@ void TForm1::BuildControls() {
     bbValueExtrim->setFont(PixelFont("MS Sans Serif", 19));
     bbValueExtrim->setToolTip("Ввод полей для фамилий и ответов");
     connect(bbValueExtrim, &QPushButton::clicked, this, &TForm1::bbValueExtrimClick);
+    connect(bbValueExtrim, &QPushButton::clicked, this, &TForm1::SettleFocus);
 
     gbNum = Box(client, "gbNum");
     const QFont captionFont = PixelFont("MS Sans Serif", 15, true);
@@ -300,6 +302,7 @@ void TForm1::BuildMenu() {
         action->setObjectName(name);
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, &TForm1::SettleFocus);
         return action;
     };
     MainMenu1->addAction(command(mmOpen, "mmOpen", zevo::OpenFolderPicture(), "Open", {QKeySequence::Open},
@@ -364,7 +367,7 @@ void TForm1::BuildStatusBar() {
 }
 
 void TForm1::FormCreate() {
-    QWidget* client = centralWidget();
+    QWidget* client = client_;
     for (int r = 0; r < RowCount; ++r) {
         const int top = RowTop + RowPitch * r;
         auto* name = new QLineEdit(client);
@@ -397,10 +400,12 @@ void TForm1::FormCreate() {
     mmSystemAbout = MainMenu1->addAction("О программе");
     mmSystemAbout->setObjectName("mmSystemAbout");
     connect(mmSystemAbout, &QAction::triggered, this, [this] { SystemCommand(AboutCommand); });
+    connect(mmSystemAbout, &QAction::triggered, this, &TForm1::SettleFocus);
 #endif
 
     services_.taskbar.Hide();
     taskbarHidden_ = true;
+    SettleFocus();
 }
 
 void TForm1::FormShow() {
@@ -530,6 +535,51 @@ void TForm1::HideAllRows() {
         EditNames[static_cast<std::size_t>(r)]->hide();
         EditAnswers[static_cast<std::size_t>(r)]->hide();
         EditNames[static_cast<std::size_t>(r)]->setToolTip(QString());
+    }
+}
+
+bool TForm1::Reachable(const QWidget* control) const {
+    if (control == nullptr || !control->isVisibleTo(client_) || !control->isEnabled() ||
+        !client_->isAncestorOf(control)) {
+        return false;
+    }
+    // The control seen at its own centre is the control itself (or a part of it, as a spin field's
+    // text) unless something stacked in front covers it.
+    const QPoint centre = control->mapTo(client_, control->rect().center());
+    const QWidget* seen = client_->childAt(centre);
+    return seen == control || control->isAncestorOf(seen);
+}
+
+void TForm1::SettleFocus() {
+    // The controls that can be hidden or covered, each with the focus policy it has while it is seen.
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> controls = {
+        {meResult, Qt::StrongFocus},    {seValueExtrim, Qt::WheelFocus}, {bbValueExtrim, Qt::StrongFocus},
+        {edCodeGroup, Qt::StrongFocus}, {ceExNum, Qt::StrongFocus},      {ceObNum, Qt::StrongFocus}};
+    for (std::size_t r = 0; r < RowCount; ++r) {
+        controls.emplace_back(EditNames[r], Qt::StrongFocus);
+        controls.emplace_back(EditAnswers[r], Qt::StrongFocus);
+    }
+    for (const auto& [control, policy] : controls) {
+        control->setFocusPolicy(Reachable(control) ? policy : Qt::NoFocus);
+    }
+    if (Reachable(meResult)) {
+        meResult->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // While the report area is not seen, a control that is seen keeps the focus; otherwise the first one
+    // seen takes it, or the window itself when none is.
+    const auto takesFocus = [](const auto& entry) { return entry.first->focusPolicy() != Qt::NoFocus; };
+    const QWidget* focused = focusWidget();
+    if (focused != nullptr && std::any_of(controls.begin(), controls.end(), [&](const auto& entry) {
+            return takesFocus(entry) && (entry.first == focused || entry.first->isAncestorOf(focused));
+        })) {
+        return;
+    }
+    if (const auto seen = std::find_if(controls.begin(), controls.end(), takesFocus);
+        seen != controls.end()) {
+        seen->first->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -664,6 +714,7 @@ void TForm1::OpenGroupAt(const QString& folderOrFile) {
         const std::filesystem::path path = zevo::PathOf(info.absoluteFilePath());
         return info.isDir() ? path : zevo::FolderOfChosenFile(path);
     });
+    SettleFocus();
 }
 
 void TForm1::mmSaveResultClick() {

@@ -82,6 +82,12 @@ public:
     // Opens the group of a folder or of a file in one, as if chosen in the open dialog.
     void OpenGroupAt(const QString& folderOrFile);
 
+    // The area that holds the boxes, the report area and the rows.
+    QWidget* ClientArea() const { return client_; }
+    // Whether the user can see and reach `control`: shown, enabled and not covered by a control stacked
+    // in front of it (the boxes share one place; the tall report area covers the answer fields).
+    bool Reachable(const QWidget* control) const;
+
     // The menu bar's items, left to right: Open, Save and the two Font commands as picture buttons on
     // the bar itself, then the menus Данные, Анализ and Справка (public: other windows add their
     // commands to these menus).
@@ -184,6 +190,9 @@ private:
     void HideAllRows();
     void SetRow(int r, const zevo::ExpertRow& row);
     void SetGroupState(GroupState state);
+    // After every command: hidden and covered controls take no focus, and the focus goes to the report
+    // area or, while it is not seen, stays on a control that is.
+    void SettleFocus();
     void ShowCounts(int32_t m, int32_t n);
     void SetFontCommandsEnabled(bool enabled);
     void SetReportHeight(int height, int tag);
@@ -193,6 +202,7 @@ private:
     QString FolderBelowProgram(const char* name) const;
 
     zevo::WindowServices services_;
+    QWidget* client_ = nullptr;
     std::filesystem::path programFolder_;
     bool shownBefore_ = false;
     bool taskbarHidden_ = false;
