@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -56,6 +58,10 @@ constexpr int RowTop = 135;
 constexpr int RowPitch = 38;
 constexpr int NameFieldWidth = 137;
 constexpr int GroupDataNameFieldWidth = 337;
+// The room the controls take: the report area and the answer fields end at x = 1017, the tall report
+// area at y = 708; a margin of 8 and 4 pixels as on their other sides.
+constexpr int ClientWidth = 1025;
+constexpr int ClientHeight = 712;
 
 // The window's side of the group-opening loop: each step goes straight into the expert rows.
 class RowFilling final : public zevo::GroupOpeningSteps {
@@ -203,14 +209,24 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-    auto* client = new QWidget(this);
+    // The controls keep their places and sizes; a window smaller than they need scrolls them instead of
+    // cutting them off.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName("ClientScroller");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    auto* client = new QWidget;
     client_ = client;
     client->setObjectName("ClientArea");
+    client->setMinimumSize(ClientWidth, ClientHeight);
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     client->setPalette(palette);
     client->setAutoFillBackground(true);
-    setCentralWidget(client);
+    scroller->setWidget(client);
+    scroller->viewport()->setPalette(palette);
+    setCentralWidget(scroller);
 
     // Created back to front: the outlier box, the group box, the counts box.
     gbValueExtrim = Box(client, "gbValueExtrim");
@@ -273,7 +289,8 @@ void TForm1::BuildControls() {
     // Tab moves on to the next control: a tab character typed into the report would be saved with it.
     meResult->setTabChangesFocus(true);
     meResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    meResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The widest tables run to 163 characters: more than the area shows at the start size.
+    meResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     meResult->hide();
 
     EditName = new QLineEdit(client);

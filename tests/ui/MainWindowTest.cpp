@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -464,6 +466,34 @@ TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothingButSaysWhy) {
     ExpectRunRefusal(form().StatusText(1), {"Петров П.П.", "5", "6"});
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
     EXPECT_TRUE(FontCommandsEnabled(form()));
+}
+
+TEST_F(MainWindow, WideReportsAndAWindowSmallerThanTheLayoutScroll) {
+    // Lines of the large sample run to 163 characters, wider than the report area.
+    OpenThroughDialog(fixtures::SourceDir() / "examples" / "Groups" / "Energy15" / "AlekseevPair.cry");
+    const QScrollBar* across = form().meResult->horizontalScrollBar();
+    EXPECT_TRUE(across->isVisible());
+    EXPECT_GT(across->maximum(), 0);
+
+    form().setWindowState(Qt::WindowNoState);
+    form().resize(640, 480);
+    QApplication::processEvents();
+    auto* scroller = qobject_cast<QScrollArea*>(form().centralWidget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->widget(), form().ClientArea());
+    EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    // Nothing is squeezed: the report area keeps its place and size, the rows theirs.
+    EXPECT_EQ(form().meResult->geometry(), QRect(152, 4, 865, TForm1::TallReportHeight));
+    EXPECT_EQ(form().EditAnswers[14]->geometry().bottom(), 135 + 38 * 14 + 26);
+    EXPECT_GE(form().ClientArea()->width(), form().meResult->geometry().right());
+    EXPECT_GE(form().ClientArea()->height(), form().meResult->geometry().bottom());
+
+    // A window larger than the layout shows it whole.
+    form().resize(1280, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(MainWindow, TabMovesTheFocusOutOfTheReportAndTypesNothing) {
