@@ -24,7 +24,7 @@ zevo_need_packages() {
         "${missing[@]}" >/dev/null || return 1
 }
 
-# What building the programs needs.
-zevo_build_packages=(cmake g++ ninja-build libicu-dev qt6-base-dev fonts-liberation2)
+# What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language).
+zevo_build_packages=(cmake g++ ninja-build libicu-dev qt6-base-dev qt6-translations-l10n fonts-liberation2)
 
 zevo_jobs() { nproc 2>/dev/null || echo 2; }
