@@ -30,6 +30,7 @@
 #endif
 
 #include "core/AnalysisRun.h"
+#include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
@@ -46,6 +47,8 @@ const QString WindowCaption = "ZEVO.Pair - Анализ экспертных о�
 const QString InstructionText = "Для просмотра Ф.И.О. экспертов кликните \"мышкой\" по соответсвующему полю.";
 const QString NameLengthText = "Длина имен экспертов в таблицах - 9 символов.";
 const QString RunRefusedText = "Анализ не выполнен: ";
+const QString NoGroupToSaveText = "Нет загруженной группы: записывать нечего. Откройте группу или загрузите "
+                                  "файл данных группы.";
 const QString IncompleteGroupText = "Анализ не выполнен: последняя загрузка группы не удалась.";
 const QString AnswerFieldHint = "Поле ввода ответов экспертов ([1]-выбор первого в паре, [0]-выбор второго)";
 const QString CryFilter = "CRY Files (*.cry)|*.cry";
@@ -173,6 +176,26 @@ QLabel* CountLabel(QWidget* parent, const char* name, int top) {
     label->setFont(PixelFont("Arial", 19, true));
     SetTextColour(label, Qt::black);
     return label;
+}
+
+// How many characters of `utf8` Windows-1251 lacks: each of them is written as one "?".
+std::size_t CharactersWindows1251Lacks(const std::string& utf8) {
+    if (zevo::FitsWindows1251(utf8)) {
+        return 0;
+    }
+    const std::string bytes = zevo::Utf8ToWindows1251(utf8);
+    const auto marks = [](const std::string& text) { return std::count(text.begin(), text.end(), '?'); };
+    return static_cast<std::size_t>(marks(bytes) - marks(utf8));
+}
+
+// "символ", "символа" or "символов", as Russian counts them.
+QString CharactersWord(std::size_t count) {
+    const std::size_t lastTwo = count % 100;
+    const std::size_t last = count % 10;
+    if (lastTwo >= 11 && lastTwo <= 14) {
+        return "символов";
+    }
+    return last == 1 ? "символ" : (last >= 2 && last <= 4 ? "символа" : "символов");
 }
 
 QString Text(const std::string& utf8) {
@@ -539,6 +562,17 @@ void TForm1::SetStatusText(const QString& text) {
     sbShotInstrPanels[1]->setText(text);
 }
 
+bool TForm1::ConfirmUnencodable(std::size_t count, const QString& where) {
+    if (count == 0) {
+        return true;
+    }
+    // The file is Windows-1251 text: such characters cannot be kept, and the user should know first.
+    return services_.messages.Confirm(
+        this, where + " " + QString::number(count) + " " + CharactersWord(count) +
+                  " без места в кодировке Windows-1251: в файле " +
+                  (count == 1 ? "он будет записан" : "они будут записаны") + " знаком \"?\". Записать?");
+}
+
 void TForm1::ShowError(const std::string& message) {
     services_.messages.ShowError(this, Text(message));
 }
@@ -746,7 +780,11 @@ void TForm1::mmSaveResultClick() {
     if (!chosen) {
         return;
     }
-    const std::vector<std::string> lines = zevo::SplitReportText(Utf8(meResult->toPlainText()));
+    const QString report = meResult->toPlainText();
+    if (!ConfirmUnencodable(CharactersWindows1251Lacks(Utf8(report)), "В отчете")) {
+        return;
+    }
+    const std::vector<std::string> lines = zevo::SplitReportText(Utf8(report));
     if (const zevo::Status written =
             zevo::WriteFileAtomically(zevo::PathOf(*chosen), zevo::EncodeReportFile(lines));
         !written) {
@@ -809,6 +847,10 @@ void TForm1::EditNameClick(QLineEdit* field) {
 }
 
 void TForm1::mmSaveDataClick() {
+    if (!GroupLoaded()) {
+        ShowError(Utf8(NoGroupToSaveText));
+        return;
+    }
     const zevo::FileDialogRequest request{.title = "Запись групповых данных в *.cry файл",
                                           .filter = GroupDataFilter,
                                           .startFolder = FolderBelowProgram("Data"),
@@ -821,6 +863,17 @@ void TForm1::mmSaveDataClick() {
     const std::vector<zevo::ExpertRow> rows = LoadedRows();
     const auto n = static_cast<std::size_t>(std::clamp(state_.n, 0, zevo::MaxObjects));
     const std::span<const std::string> objectNames(state_.ObjectNames.data(), n);
+    std::size_t lacking = 0;
+    for (const zevo::ExpertRow& row : rows) {
+        lacking += CharactersWindows1251Lacks(row.name) + CharactersWindows1251Lacks(row.assessmentDate) +
+                   CharactersWindows1251Lacks(row.answers);
+    }
+    for (const std::string& name : objectNames) {
+        lacking += CharactersWindows1251Lacks(name);
+    }
+    if (!ConfirmUnencodable(lacking, "В данных группы")) {
+        return;
+    }
     if (const zevo::Status saved =
             zevo::SaveGroupDataFile(lineBuffer_, zevo::PathOf(*chosen), services_.key, rows, objectNames);
         !saved) {

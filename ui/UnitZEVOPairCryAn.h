@@ -199,6 +199,8 @@ private:
     void SetReportFontSize(int points);
     void SetStatusText(const QString& text);
     void ShowError(const std::string& message);
+    // Asks before `count` characters that Windows-1251 lacks are written as "?"; true to go on.
+    bool ConfirmUnencodable(std::size_t count, const QString& where);
     QString FolderBelowProgram(const char* name) const;
 
     zevo::WindowServices services_;
