@@ -23,15 +23,16 @@ TOutlierFactorDialog::TOutlierFactorDialog(double factor, QWidget* parent) : QDi
 
     laFactor = new QLabel("Выбросы: |балл - среднее| > X*SD.\nКоэффициент X (от 1 до 3):", this);
     laFactor->setObjectName("laFactor");
+    laFactor->setAlignment(Qt::AlignCenter);
     seFactor = new DecimalSpinEdit(this);
     seFactor->setObjectName("seFactor");
     SetOutlierFactorRules(*seFactor);
     seFactor->setValue(factor);
     seFactor->setAlignment(Qt::AlignCenter);
     QFont font = seFactor->font();
-    font.setPixelSize(21);
+    font.setPixelSize(19);
     seFactor->setFont(font);
-    seFactor->setMinimumWidth(90);
+    seFactor->setMinimumSize(110, 34);
     laFactor->setBuddy(seFactor);
 
     bbButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -42,6 +43,7 @@ TOutlierFactorDialog::TOutlierFactorDialog(double factor, QWidget* parent) : QDi
     connect(bbButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
     layout->addWidget(laFactor);
     layout->addWidget(seFactor, 0, Qt::AlignHCenter);
     layout->addSpacing(6);

@@ -400,6 +400,8 @@ void TForm1::BuildStatusBar() {
         sbShotInstrPanels[k] = panel;
     }
     sbShotInstrPanels[0]->setFixedWidth(152);
+    // A long status text is cut at the window's edge instead of widening the window.
+    sbShotInstrPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sbShotInstrPanels[0]->setText("Max N экспер. = 15");
     sbShotInstr->addWidget(sbShotInstrPanels[0]);
     sbShotInstr->addWidget(sbShotInstrPanels[1], 1);
