@@ -66,8 +66,9 @@ public:
 
     // The program folder stored when the window was first shown.
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
-    // What other windows read of the loaded group and its last run. The state's derived arrays and the
-    // report lines are those of the last run that ended well; analysisFinished() says when they change.
+    // What other windows read of the loaded group and its last run: the state's counts and names are the
+    // loaded group's, its derived arrays and the report lines those of the last run that ended well
+    // (analysisFinished() says when they change).
     const zevo::AnalysisState& State() const { return state_; }
     const zevo::ReportLines& LastReport() const { return report_; }
     // The expert row r (0-based) as its two fields hold it.
