@@ -130,11 +130,17 @@ TEST_P(Command, ReachesItsOwnHandlerAndNoOther) {
     const std::filesystem::path folder = WriteTestGroup("G7");
     OpenThroughDialog(folder / "A2Pair.cry");
     if (command.fromGroupData) {
+        // A window that has loaded only the group data file, so that F8 uncovers the outlier box.
         dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
         form_->mmSaveData->trigger();
+        RecreateWindow();
         dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
         form_->mmGroupData->trigger();
         ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
+    }
+    if (command.way == Way::Button) {
+        form_->mmZoom->trigger();
+        ASSERT_TRUE(form_->Reachable(form_->bbValueExtrim)) << "the outlier box stands in front";
     }
     form_->meResult->setPlainText(EditedText);
     dialogs_.openRequests.clear();
@@ -150,7 +156,6 @@ TEST_P(Command, ReachesItsOwnHandlerAndNoOther) {
         PressKeys(command.keys);
         break;
     case Way::Button:
-        ASSERT_TRUE(form_->bbValueExtrim->isVisible());
         QTest::mouseClick(form_->bbValueExtrim, Qt::LeftButton);
         break;
     }
