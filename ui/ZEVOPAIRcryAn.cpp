@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QLocale>
 #include <QStringList>
 
 #include "core/LocaleServices.h"
@@ -9,6 +10,7 @@
 #include "files/FileIO.h"
 #include "ui/About.h"
 #include "ui/Platform.h"
+#include "ui/Translations.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
 int main(int argc, char* argv[]) {
@@ -16,6 +18,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZEVO-Pair");
     QApplication::setApplicationVersion("2.01");
+    // Qt's dialogs speak the user's language; the window's own texts are Russian whatever it is.
+    zevo::InstallQtTranslations(application, QLocale::system());
 
     zevo::QtMessageBoxes messages;
     zevo::Result<zevo::CipherKey> key = zevo::CipherKey::FromEnvironment();
