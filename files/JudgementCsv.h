@@ -21,6 +21,8 @@ namespace zevo {
 struct ImportedExpert {
     ExpertRow row;
     std::string fileName; // "<name>Pair.cry", " (2)" and on for a second expert of one name
+
+    bool operator==(const ImportedExpert&) const = default;
 };
 
 struct ImportedJudgements {
