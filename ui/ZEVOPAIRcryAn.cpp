@@ -7,6 +7,7 @@
 #include "core/LocaleServices.h"
 #include "files/CipherKey.h"
 #include "ui/About.h"
+#include "ui/CollectCommands.h"
 #include "ui/Platform.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
@@ -30,8 +31,9 @@ int main(int argc, char* argv[]) {
                                      .dialogs = dialogs,
                                      .messages = messages,
                                      .taskbar = taskbar,
-                                     .key = std::move(key).value(),
+                                     .key = key.value(),
                                      .programFolder = {}});
+    zevo::CollectCommands collect(&form, *locale, dialogs, messages, key.value());
     TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
     form.show();
