@@ -89,7 +89,8 @@ private:
             const double line = y + 16;
             auto field = [&](double x, double width, const QString& label) {
                 painter_.drawText(QPointF(x, line), label);
-                const double start = x + QFontMetricsF(painter_.font()).horizontalAdvance(label) + 6;
+                const double start =
+                    x + QFontMetricsF(painter_.font(), &writer_).horizontalAdvance(label) + 6;
                 painter_.drawLine(QPointF(start, line + 2), QPointF(x + width, line + 2));
             };
             field(Margin, 290, "Эксперт (Ф.И.О.):");
@@ -109,7 +110,7 @@ private:
                 const double x = Margin + 12 + (k / perColumn) * columnWidth;
                 const double top = y + 18 + (k % perColumn) * 14;
                 painter_.drawText(QRectF(x, top, columnWidth - 16, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                                  QFontMetricsF(painter_.font())
+                                  QFontMetricsF(painter_.font(), &writer_)
                                       .elidedText(QString("%1. %2").arg(k + 1).arg(Name(k)), Qt::ElideRight,
                                                   columnWidth - 16));
             }
@@ -157,8 +158,6 @@ private:
         painter_.setFont(Font(9));
         painter_.drawText(QRectF(Margin, y, 30, RowHeight), Qt::AlignRight | Qt::AlignVCenter,
                           QString::number(number));
-        painter_.setFont(Font(10));
-        const QFontMetricsF metrics(painter_.font());
         for (int side = 0; side < 2; ++side) {
             const double x = Margin + 48 + side * ColumnWidth();
             const QRectF box(x, y + (RowHeight - BoxSize) / 2, BoxSize, BoxSize);
@@ -166,6 +165,14 @@ private:
             painter_.setBrush(Qt::white);
             painter_.drawRect(box);
             const QString name = Name(side == 0 ? left : right);
+            // A long name gets a smaller type before it is cut short.
+            const double room = ColumnWidth() - BoxSize - 16;
+            double points = 10;
+            while (points > 7 && QFontMetricsF(Font(points), &writer_).horizontalAdvance(name) > room) {
+                points -= 0.5;
+            }
+            painter_.setFont(Font(points));
+            const QFontMetricsF metrics(painter_.font(), &writer_);
             painter_.drawText(QRectF(x + BoxSize + 8, y, ColumnWidth() - BoxSize - 16, RowHeight),
                               Qt::AlignLeft | Qt::AlignVCenter,
                               metrics.elidedText(name, Qt::ElideRight, ColumnWidth() - BoxSize - 16));

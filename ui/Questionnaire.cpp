@@ -188,6 +188,8 @@ QWidget* TQuestionnaire::BuildPairsPage() {
 
     laProgress = new QLabel(page);
     laProgress->setObjectName("laProgress");
+    laProgress->setMinimumWidth(laProgress->fontMetrics().horizontalAdvance("Пара 105 из 105") + 8);
+    laProgress->setAlignment(Qt::AlignCenter);
     pbProgress = new QProgressBar(page);
     pbProgress->setObjectName("pbProgress");
     pbProgress->setTextVisible(false);
@@ -333,8 +335,12 @@ void TQuestionnaire::ShowQuestion() {
     laProgress->setText(QString("Пара %1 из %2").arg(position_ + 1).arg(total));
     pbProgress->setRange(0, total);
     pbProgress->setValue(static_cast<int>(position_));
-    laRound->setText(reanswering_ ? "Пары циклов: посмотрите на них ещё раз. Что вы предпочитаете?"
-                                  : "Что вы предпочитаете?");
+    if (setup_.mode == Mode::PaperForm) {
+        laRound->setText(QString("Строка %1 бланка: какой квадрат отмечен?").arg(position_ + 1));
+    } else {
+        laRound->setText(reanswering_ ? "Пары циклов: посмотрите на них ещё раз. Что вы предпочитаете?"
+                                      : "Что вы предпочитаете?");
+    }
     laKeys->setText(setup_.mode == Mode::PaperForm
                         ? "1 — отмечен левый, 2 — отмечен правый, Backspace — назад"
                         : "← или 1 — левый, → или 2 — правый");

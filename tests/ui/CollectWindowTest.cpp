@@ -58,6 +58,8 @@ constexpr uint32_t Seed = 4242;
 // With ZEVO_SCREENSHOT_DIR set, the dialogs are saved there as PNG files to be looked at.
 void Screenshot(QWidget* widget, const char* name) {
     if (const char* dir = std::getenv("ZEVO_SCREENSHOT_DIR")) {
+        // What the user sees once the layouts have caught up with the texts just set.
+        QApplication::processEvents();
         widget->grab().save(QString(dir) + "/" + name + ".png");
     }
 }
