@@ -52,6 +52,17 @@ QString Wrapped(const QString& text) {
     return lines.join(u'\n');
 }
 
+// "4 объекта", "5 объектов": the Russian noun form after a count.
+QString Counted(int count, const char* one, const char* few, const char* many) {
+    const int tens = count % 100;
+    const int units = count % 10;
+    const char* word = (tens >= 11 && tens <= 14)   ? many
+                       : units == 1                 ? one
+                       : (units >= 2 && units <= 4) ? few
+                                                    : many;
+    return QString::number(count) + " " + word;
+}
+
 QFont Scaled(QFont font, double factor, bool bold = false) {
     font.setPointSizeF(font.pointSizeF() * factor);
     font.setBold(bold);
@@ -101,10 +112,9 @@ QWidget* TQuestionnaire::BuildDetailsPage() {
         objects += QString("%1. %2\n").arg(k + 1).arg(Text(setup_.objectNames[static_cast<std::size_t>(k)]));
     }
     auto* about = new QLabel(
-        QString("Группа %1: %2 объектов, %3 пар.\n\n")
-                .arg(Quoted(setup_.groupCode))
-                .arg(n_)
-                .arg(PairCount(n_)) +
+        QString("Группа %1: %2, %3.\n\n")
+                .arg(Quoted(setup_.groupCode), Counted(n_, "объект", "объекта", "объектов"),
+                     Counted(PairCount(n_), "пара", "пары", "пар")) +
             (paper
                  ? QString("Введите номер бланка и данные эксперта с бланка, затем отметки в порядке бланка: "
                            "1 — отмечен левый объект, 2 — правый, Backspace — назад.")

@@ -122,6 +122,9 @@ TEST_F(CollectWindow, TheCommandsJoinTheDataMenu) {
     EXPECT_EQ(captions, (QStringList{"Ввод данных группы из файла...", "Запись данных группы в файл...",
                                      "Новая группа…", "Анкета эксперта…", "Импорт CSV…", "Экспорт CSV…",
                                      "Печать анкеты…", "Ввод с бланка…"}));
+    form().mmGroup->popup(form().mapToGlobal(QPoint(80, 20)));
+    Screenshot(form().mmGroup, "data-menu");
+    form().mmGroup->hide();
 }
 
 TEST_F(CollectWindow, NewGroupWritesItsFolderAndRefusesBadObjectLists) {
