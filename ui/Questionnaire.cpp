@@ -95,6 +95,8 @@ TQuestionnaire::TQuestionnaire(Setup setup, MessageBoxes& messages, Questions& q
     pages->addWidget(pgPairs);
     pages->addWidget(pgSummary);
     layout->addWidget(pages);
+    // One default button per dialog: the page on screen decides which (Enter starts, or saves).
+    bbStart->setDefault(true);
     (paper ? edFormNumber : edName)->setFocus();
 }
 
@@ -153,7 +155,6 @@ QWidget* TQuestionnaire::BuildDetailsPage() {
     buttons->addStretch(1);
     bbStart = new QPushButton(paper ? "Ввести отметки" : "Начать", page);
     bbStart->setObjectName("bbStart");
-    bbStart->setDefault(true);
     buttons->addWidget(bbStart);
     layout->addLayout(buttons);
     connect(bbStart, &QPushButton::clicked, this, &TQuestionnaire::bbStartClick);
@@ -248,7 +249,6 @@ QWidget* TQuestionnaire::BuildSummaryPage() {
     bbReanswer->setObjectName("bbReanswer");
     bbSave = new QPushButton("Сохранить", page);
     bbSave->setObjectName("bbSave");
-    bbSave->setDefault(true);
     buttons->addWidget(bbSummaryBack);
     buttons->addStretch(1);
     buttons->addWidget(bbReanswer);
@@ -449,6 +449,7 @@ void TQuestionnaire::ShowSummary() {
     const std::size_t cyclePairs = PairsOfTriads(n_, triads).size();
     bbReanswer->setText(QString("Ответить заново на пары циклов (%1)").arg(cyclePairs));
     bbReanswer->setVisible(classical > 0 && setup_.mode == Mode::Questionnaire);
+    bbSave->setDefault(true);
     bbSave->setFocus();
 }
 

@@ -122,9 +122,11 @@ TEST_F(CollectWindow, TheCommandsJoinTheDataMenu) {
     EXPECT_EQ(captions, (QStringList{"Ввод данных группы из файла...", "Запись данных группы в файл...",
                                      "Новая группа…", "Анкета эксперта…", "Импорт CSV…", "Экспорт CSV…",
                                      "Печать анкеты…", "Ввод с бланка…"}));
-    form().mmGroup->popup(form().mapToGlobal(QPoint(80, 20)));
-    Screenshot(form().mmGroup, "data-menu");
-    form().mmGroup->hide();
+    if (std::getenv("ZEVO_SCREENSHOT_DIR") != nullptr) {
+        form().mmGroup->popup(form().mapToGlobal(QPoint(80, 20)));
+        Screenshot(form().mmGroup, "data-menu");
+        form().mmGroup->hide();
+    }
 }
 
 TEST_F(CollectWindow, NewGroupWritesItsFolderAndRefusesBadObjectLists) {
@@ -310,8 +312,10 @@ TEST_F(CollectWindow, ASixteenthExpertAndBadDetailsAreRefused) {
     Start(q, "Łukasz");
     EXPECT_EQ(messages_.errors.back(),
               "Имя эксперта «Łukasz» содержит знаки, которых нет в кодировке Windows-1251.");
-    // An expert of the fifteen may answer again.
-    Start(q, "E3");
+    // An expert of the fifteen may answer again; Enter starts.
+    q->edName->setText("E3");
+    q->edCode->setText("3");
+    QTest::keyClick(q->edName, Qt::Key_Return);
     EXPECT_EQ(q->pages->currentWidget(), q->pgPairs);
 }
 
