@@ -19,8 +19,8 @@ int RunImportCommand(const std::string& csvFile, const std::string& outputDir, c
 int RunExportCommand(const std::string& path, const std::string& output, const CipherKey& key,
                      const LocaleServices& locale, std::ostream& err);
 
-// Their lines of the usage text and of the help.
-extern const char* const CollectUsageLines;
-extern const char* const CollectHelpLines;
+// Their help texts, indented as the help shows them.
+extern const char* const CollectImportHelp;
+extern const char* const CollectExportHelp;
 
 } // namespace zevo

@@ -4,14 +4,11 @@
 
 #include "core/AnalysisState.h"
 #include "core/Text.h"
+#include "core/Version.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/UnitPC1.h"
-
-#ifndef ZEVO_VERSION
-#define ZEVO_VERSION "2.01"
-#endif
 
 namespace zevo {
 namespace {
@@ -21,7 +18,7 @@ constexpr std::string_view ForbiddenInFileNames = "<>:\"/\\|?*";
 } // namespace
 
 std::string ProgramLine() {
-    return std::string("ZEVO-Pair ") + ZEVO_VERSION;
+    return "ZEVO-Pair " + std::string(ProgramVersion);
 }
 
 std::string AnswerFileName(std::string_view expertName, int32_t ordinal) {

@@ -3,10 +3,11 @@
 #include <QAction>
 #include <QMenu>
 
+#include "analysis/GroupSource.h"
+
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupFolder.h"
-#include "files/GroupSource.h"
 #include "files/JudgementCsv.h"
 #include "files/QuestionOrder.h"
 #include "ui/NewGroupDialog.h"
@@ -175,23 +176,24 @@ void CollectCommands::mmExportCsvClick() {
         return;
     }
     LineBuffer buffer;
-    Result<OpenedGroup> group = LoadGroupFromPath(PathOf(*source), key_, locale_, buffer);
-    if (!group) {
-        ShowError(group.error().message);
+    LoadedGroup group;
+    if (Status loaded = LoadGroup(PathOf(*source), key_, locale_, buffer, group); !loaded) {
+        ShowError(loaded.error().message);
         return;
     }
+    const std::span<const std::string> objects(group.state.ObjectNames.data(),
+                                               static_cast<std::size_t>(group.state.n));
     const std::optional<QString> csv = dialogs_.ChooseFileToSave(
         form_,
         FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
                           .filter = CsvFilter,
                           .startFolder = TextOf(Below("Results")),
-                          .fileName = TextOf(Below("Results") / PathOf(Text(group->groupCode + ".csv"))),
+                          .fileName = TextOf(Below("Results") / PathOf(Text(group.groupCode + ".csv"))),
                           .confirmOverwrite = true});
     if (!csv) {
         return;
     }
-    if (Status written = ExportJudgementCsv(PathOf(*csv), group->rows, group->objects.objectNames);
-        !written) {
+    if (Status written = ExportJudgementCsv(PathOf(*csv), group.rows, objects); !written) {
         ShowError(written.error().message);
     }
 }

@@ -9,7 +9,6 @@
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
-#include "files/GroupSource.h"
 #include "fixtures/GroupFixtures.h"
 
 namespace zevo {
@@ -249,11 +248,12 @@ TEST_F(JudgementCsv, ExportQuotesWhereNeededAndRefusesAnswersOfTheWrongLength) {
               "The answers of \"Иванов, И.\" have 2 characters; the group's 3 objects need 3.");
 }
 
-// Export, then import, gives the same group (the command line's tests compare the reports).
+// Export, then import, gives the same group (the command line's tests compare the reports, and take a
+// group data file too).
 TEST_F(JudgementCsv, RoundTripOfTheSampleGroups) {
-    for (const char* sample : {"Groups/Energy15", "Groups/Laptops", "Groups/Кофейня", "Data/Laptops.cry"}) {
+    for (const char* sample : {"Groups/Energy15", "Groups/Laptops", "Groups/Кофейня"}) {
         const fs::path source = fixtures::SourceDir() / "examples" / fs::path(sample);
-        const Result<OpenedGroup> original = LoadGroupFromPath(source, key_, *locale_, buffer_);
+        const Result<OpenedGroup> original = OpenGroupFolder(source, key_, *locale_, buffer_);
         ASSERT_TRUE(original.ok()) << original.error().message;
         const fs::path csv = dir_ / (original->groupCode + ".csv");
         ASSERT_TRUE(ExportJudgementCsv(csv, original->rows, original->objects.objectNames).ok());
