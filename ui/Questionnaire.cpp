@@ -494,6 +494,9 @@ void TQuestionnaire::bbSaveClick() {
         return;
     }
     saved_ = file;
+    questions_.Inform(this, "Ответы эксперта " + Quoted(name_) + " записаны в файл " +
+                                Quoted(PathUtf8(file.filename())) + " группы " + Quoted(setup_.groupCode) +
+                                ".");
     emit Saved(TextOf(file));
     QDialog::accept();
 }

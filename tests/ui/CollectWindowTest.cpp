@@ -239,6 +239,9 @@ TEST_F(CollectWindow, TheQuestionnaireDrivenByKeysWritesTheAnswersGiven) {
     EXPECT_EQ(lastText_.Line(4), "Анкета эксперта");
     EXPECT_EQ(lastText_.Line(5), FormatFormNumber({4, Seed}));
     EXPECT_TRUE(questions_.asked.empty());
+    EXPECT_EQ(questions_.told,
+              (std::vector<QString>{
+                  "Ответы эксперта «Иванов И.И.» записаны в файл «Иванов И.И.Pair.cry» группы «Напитки»."}));
     QApplication::processEvents();
     EXPECT_EQ(collect_->Questionnaire(), nullptr);
 
@@ -291,6 +294,25 @@ TEST_F(CollectWindow, AsksBeforeReplacingAFileAndBeforeDiscardingAnswers) {
     QApplication::processEvents();
     EXPECT_EQ(collect_->Questionnaire(), nullptr);
     EXPECT_FALSE(fs::exists(folder / "СидоровPair.cry"));
+}
+
+TEST_F(CollectWindow, FifteenObjectsGiveAHundredAndFivePairs) {
+    std::vector<std::string> objects;
+    for (int k = 1; k <= 15; ++k) {
+        objects.push_back("Объект " + std::to_string(k));
+    }
+    const Result<fs::path> folder = CreateGroupFolder(ProgramFolder() / "Groups", "Большая", objects);
+    ASSERT_TRUE(folder.ok());
+    TQuestionnaire* q = OpenQuestionnaire(folder.value());
+    Start(q, "Иванов");
+    for (int k = 0; k < 16; ++k) {
+        QTest::keyClick(q, k % 2 == 0 ? Qt::Key_Left : Qt::Key_2);
+    }
+    EXPECT_EQ(q->laProgress->text(), "Пара 17 из 105");
+    EXPECT_EQ(q->pbProgress->maximum(), 105);
+    EXPECT_EQ(q->pbProgress->value(), 16);
+    EXPECT_EQ(std::count(q->Answers().begin(), q->Answers().end(), '?'), 105 - 16);
+    Screenshot(q, "questionnaire-105");
 }
 
 TEST_F(CollectWindow, ASixteenthExpertAndBadDetailsAreRefused) {
