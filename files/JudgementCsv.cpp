@@ -148,11 +148,13 @@ public:
                         ++pos_;
                         break;
                     }
+                    if (ch == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') {
+                        field += "\r\n";
+                        pos_ += 2;
+                        ++line_;
+                        continue;
+                    }
                     if (ch == '\r' || ch == '\n') {
-                        if (ch == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') {
-                            field += '\r';
-                            ++pos_;
-                        }
                         ++line_;
                     }
                     field += ch;
