@@ -72,7 +72,10 @@ struct Options {
 
 class Invocation;
 
-// One row of the command table. Every option takes a value.
+// Options that take no value: present or not.
+constexpr std::string_view kFlags[] = {"--statistics"};
+
+// One row of the command table. Every option but a flag takes a value.
 struct Command {
     std::string_view name;
     int (Invocation::*handler)(const Options&);
@@ -129,14 +132,16 @@ private:
 const Command Invocation::kCommands[] = {
     {"report",
      &Invocation::Report,
-     {"--outlier", "--format", "--output", "--output-dir", "--jobs"},
-     {"report PATH [--outlier X] [--format text|json] [--output FILE]",
-      "report PATH... --output-dir DIR [--format text|json] [--jobs N]"},
+     {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
+     {"report PATH [--outlier X] [--statistics] [--format text|json] [--output FILE]",
+      "report PATH... --output-dir DIR [--statistics] [--format text|json] [--jobs N]"},
      R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
                   data file (any other file).
                   --outlier X   the outlier factor of the rule |points - mean| > X*SD, from {min} to {max}
                                 (default {default}; a point or a comma separates the decimals)
+                  --statistics  add the significance tests and scale models: a section after the
+                                report (text), the member "statistics" (JSON)
                   --format F    text (the default): the report; json: the results as one JSON
                                 object (UTF-8, numbers unrounded, indices from 0)
                   --output FILE write to FILE: the text report as the window's Save does
@@ -302,6 +307,13 @@ int Invocation::Run(const std::vector<std::string>& args) {
         if (options.values.contains(name)) {
             return Usage(name + " is given twice");
         }
+        if (std::ranges::find(kFlags, std::string_view(name)) != std::end(kFlags)) {
+            if (inlineValue) {
+                return Usage(name + " takes no value");
+            }
+            options.values.emplace(std::move(name), std::string());
+            continue;
+        }
         std::string value;
         if (inlineValue) {
             value = *inlineValue;
@@ -386,8 +398,9 @@ int Invocation::Report(const Options& options) {
     if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
         return Refused(loaded.error());
     }
-    Result<AnalysisResults> results =
-        ComputeAnalysis(group.state, AnalysisInput{group.rows, group.groupCode, outlier}, *locale);
+    AnalysisInput input{group.rows, group.groupCode, outlier};
+    input.statistics = options.Get("--statistics") != nullptr;
+    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
     if (!results) {
         return Refused(Error{DisplayPath(path) + ": " + results.error().message});
     }
@@ -432,6 +445,7 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     }
     request.format = format;
     request.outlierFactor = outlier;
+    request.statistics = options.Get("--statistics") != nullptr;
     request.localeId = environment_.localeId;
     request.fixedTime = environment_.fixedTime;
 
