@@ -147,22 +147,23 @@ void CollectCommands::mmImportCsvClick() {
         return;
     }
     const std::filesystem::path csvFile = PathOf(*csv);
-    // The new group's folder is named like a file to save: the dialog proposes one below Groups.
-    const std::optional<QString> folder = dialogs_.ChooseFileToSave(
-        form_, FileDialogRequest{.title = "Папка новой группы для импорта",
-                                 .filter = "Папки групп (*)|*",
-                                 .startFolder = TextOf(Below("Groups")),
-                                 .fileName = TextOf(Below("Groups") / csvFile.stem()),
-                                 .confirmOverwrite = false});
-    if (!folder) {
+    // The new group goes below Groups, like one made by "Новая группа"; its code is asked for.
+    const std::optional<QString> code = questions_.AskText(
+        form_, "Код новой группы (имя её папки в " + TextOf(Below("Groups")) + "):", TextOf(csvFile.stem()));
+    if (!code) {
         return;
     }
+    if (Status checked = CheckGroupCode(code->toStdString()); !checked) {
+        ShowError(checked.error().message);
+        return;
+    }
+    const std::filesystem::path folder = Below("Groups") / PathOf(*code);
     LineBuffer buffer;
-    if (Status imported = ImportJudgementCsv(csvFile, PathOf(*folder), key_, locale_, buffer); !imported) {
+    if (Status imported = ImportJudgementCsv(csvFile, folder, key_, locale_, buffer); !imported) {
         ShowError(imported.error().message);
         return;
     }
-    form_->OpenGroupAt(*folder);
+    form_->OpenGroupAt(TextOf(folder));
 }
 
 void CollectCommands::mmExportCsvClick() {

@@ -1,6 +1,8 @@
 #include "ui/Questions.h"
 
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -19,6 +21,16 @@ bool QtQuestions::AskYesNo(QWidget* parent, const QString& text) {
 
 void QtQuestions::Inform(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QCoreApplication::applicationName(), text);
+}
+
+std::optional<QString> QtQuestions::AskText(QWidget* parent, const QString& label, const QString& preset) {
+    bool accepted = false;
+    const QString text = QInputDialog::getText(parent, QCoreApplication::applicationName(), label,
+                                               QLineEdit::Normal, preset, &accepted);
+    if (!accepted) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace zevo

@@ -46,10 +46,23 @@ public:
         return answer;
     }
     void Inform(QWidget*, const QString& text) override { told.push_back(text); }
+    std::optional<QString> AskText(QWidget*, const QString& label, const QString& preset) override {
+        textLabels.push_back(label);
+        textPresets.push_back(preset);
+        if (texts.empty()) {
+            return std::nullopt;
+        }
+        QString text = texts.front();
+        texts.pop_front();
+        return text;
+    }
 
     std::deque<bool> answers;
     std::vector<QString> asked;
     std::vector<QString> told;
+    std::deque<QString> texts;
+    std::vector<QString> textLabels;
+    std::vector<QString> textPresets;
 };
 
 const std::vector<std::string> Drinks = {"Кофе", "Чай «Эрл Грей»", "Какао", "Морс из клюквы и брусники"};
@@ -414,23 +427,27 @@ TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
         csv, "эксперт;код;дата;первый;второй;победитель\r\n"
              "Иванов;17;05.11.2012;A;B;A\r\nИванов;17;05.11.2012;A;C;C\r\nИванов;17;05.11.2012;B;C;B\r\n"
              "Петров;;;B;A;A\r\nПетров;;;C;A;C\r\nПетров;;;C;B;C\r\n");
-    const fs::path folder = ProgramFolder() / "Groups" / "Опрос";
-    dialogs_.answers = {TextOf(csv), TextOf(folder)};
+    const fs::path folder = ProgramFolder() / "Groups" / "Опрос 1";
+    dialogs_.answers = {TextOf(csv)};
+    questions_.texts = {"Опрос 1"};
     collect_->mmImportCsvClick();
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors.back().toStdString();
-    EXPECT_EQ(dialogs_.saveRequests.back().fileName, TextOf(folder));
+    EXPECT_EQ(questions_.textPresets.back(), "Опрос");
     EXPECT_EQ(form().State().m, 2);
-    EXPECT_EQ(form().State().groupCode, "Опрос");
+    EXPECT_EQ(form().State().groupCode, "Опрос 1");
     EXPECT_EQ(form().Row(0), (ExpertRow{"Иванов", 17, "05.11.2012", "101"}));
-    EXPECT_EQ(form().edCodeGroup->text(), "Опрос");
+    EXPECT_EQ(form().edCodeGroup->text(), "Опрос 1");
 
-    // A second import into the same folder is refused and changes nothing.
-    dialogs_.answers = {TextOf(csv), TextOf(folder)};
+    // A second import into the same group is refused and changes nothing; so is a code no folder takes.
+    dialogs_.answers = {TextOf(csv), TextOf(csv)};
+    questions_.texts = {"Опрос 1", "a:b"};
     collect_->mmImportCsvClick();
     ASSERT_EQ(messages_.errors.size(), 1u);
     EXPECT_TRUE(messages_.errors.back().contains("already holds answer files"));
+    collect_->mmImportCsvClick();
+    EXPECT_EQ(messages_.errors.back(), "В коде группы «a:b» есть знак, недопустимый в имени папки: «:».");
 
-    const fs::path out = ProgramFolder() / "Results" / "Опрос.csv";
+    const fs::path out = ProgramFolder() / "Results" / "Опрос 1.csv";
     dialogs_.answers = {TextOf(folder / "ИвановPair.cry"), TextOf(out)};
     collect_->mmExportCsvClick();
     EXPECT_EQ(dialogs_.saveRequests.back().fileName, TextOf(out));
