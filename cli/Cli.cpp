@@ -122,6 +122,8 @@ private:
     int Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes);
     // Checks that the command got exactly one path.
     std::optional<int> NeedOnePath(const Options& options);
+    // Refuses an --output that is one of `inputs`, which writing would destroy before it was read.
+    std::optional<int> RefuseOutputOverInput(const Options& options, const std::vector<fs::path>& inputs);
 
     const CliEnvironment& environment_;
     std::ostream& out_;
@@ -340,6 +342,27 @@ int Invocation::Run(const std::vector<std::string>& args) {
     return (this->*(command->handler))(options);
 }
 
+// The files that reading the group of PATH reads: the answer files of its folder, or the group data file.
+std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& locale) {
+    if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
+        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale);
+        return files ? std::move(files).value() : std::vector<fs::path>{};
+    }
+    return {path};
+}
+
+std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
+                                                     const std::vector<fs::path>& inputs) {
+    const std::string* output = options.Get("--output");
+    if (output == nullptr) {
+        return std::nullopt;
+    }
+    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), inputs); !distinct) {
+        return Refused(distinct.error());
+    }
+    return std::nullopt;
+}
+
 std::optional<int> Invocation::NeedOnePath(const Options& options) {
     if (options.operands.size() != 1) {
         return Usage(options.command + " takes one path, not " + std::to_string(options.operands.size()));
@@ -349,7 +372,7 @@ std::optional<int> Invocation::NeedOnePath(const Options& options) {
 
 int Invocation::Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes) {
     if (const std::string* output = options.Get("--output")) {
-        if (Status written = WriteFileAtomically(*output, fileBytes); !written) {
+        if (Status written = WriteFileAtomically(PathFromUtf8(*output), fileBytes); !written) {
             return Refused(written.error());
         }
         return kSuccess;
@@ -392,7 +415,13 @@ int Invocation::Report(const Options& options) {
         return *usage;
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = options.operands[0];
+    const fs::path path = PathFromUtf8(options.operands[0]);
+    if (Status exists = CheckPathExists(path); !exists) {
+        return Refused(exists.error());
+    }
+    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
+        return *refused;
+    }
     LineBuffer buffer;
     LoadedGroup group;
     if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
@@ -419,7 +448,7 @@ int Invocation::Report(const Options& options) {
 int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat format) {
     BatchRequest request;
     for (const std::string& operand : options.operands) {
-        request.paths.emplace_back(operand);
+        request.paths.push_back(PathFromUtf8(operand));
     }
     if (std::optional<std::string> duplicates = DuplicateGroupCodes(request.paths)) {
         return Usage(*duplicates);
@@ -432,7 +461,7 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
         }
         request.jobs = jobs.value();
     }
-    request.outputFolder = *options.Get("--output-dir");
+    request.outputFolder = PathFromUtf8(*options.Get("--output-dir"));
     std::error_code error;
     if (!fs::is_directory(request.outputFolder, error)) {
         if (fs::exists(fs::symlink_status(request.outputFolder, error))) {
@@ -475,8 +504,12 @@ int Invocation::Decipher(const Options& options) {
     if (std::optional<int> usage = NeedOnePath(options)) {
         return *usage;
     }
+    const fs::path input = PathFromUtf8(options.operands[0]);
+    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
+        return *refused;
+    }
     // The longest text one call deciphers, with room for a final line break.
-    Result<std::string> text = ReadWholeFile(options.operands[0], 2 * Pc1MaxDecipherBytes + 2);
+    Result<std::string> text = ReadWholeFile(input, 2 * Pc1MaxDecipherBytes + 2);
     if (!text) {
         return Refused(text.error());
     }
@@ -488,7 +521,11 @@ int Invocation::Encipher(const Options& options) {
     if (std::optional<int> usage = NeedOnePath(options)) {
         return *usage;
     }
-    Result<std::string> plain = ReadWholeFile(options.operands[0], Pc1MaxEncipherBytes);
+    const fs::path input = PathFromUtf8(options.operands[0]);
+    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
+        return *refused;
+    }
+    Result<std::string> plain = ReadWholeFile(input, Pc1MaxEncipherBytes);
     if (!plain) {
         return Refused(plain.error());
     }
@@ -505,9 +542,12 @@ int Invocation::Pack(const Options& options) {
         return Usage("pack needs --output FILE");
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = options.operands[0];
-    if (std::error_code error; !fs::exists(path, error)) {
-        return Refused(Error{DisplayPath(path) + ": no such file or folder."});
+    const fs::path path = PathFromUtf8(options.operands[0]);
+    if (Status exists = CheckPathExists(path); !exists) {
+        return Refused(exists.error());
+    }
+    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
+        return *refused;
     }
     const std::optional<fs::path> folder = GroupFolderOf(path);
     if (!folder) {
@@ -519,7 +559,7 @@ int Invocation::Pack(const Options& options) {
     if (!group) {
         return Refused(group.error());
     }
-    if (Status saved = SaveGroupDataFile(buffer, *output, key_, group->rows, group->objects.objectNames);
+    if (Status saved = SaveGroupDataFile(buffer, PathFromUtf8(*output), key_, group->rows, group->objects.objectNames);
         !saved) {
         return Refused(saved.error());
     }

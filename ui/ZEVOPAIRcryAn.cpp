@@ -6,12 +6,14 @@
 
 #include "core/LocaleServices.h"
 #include "files/CipherKey.h"
+#include "files/FileIO.h"
 #include "ui/About.h"
 #include "ui/CollectCommands.h"
 #include "ui/Platform.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
 int main(int argc, char* argv[]) {
+    zevo::PrepareProcessForFileWrites();
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZEVO-Pair");
     QApplication::setApplicationVersion("2.01");
