@@ -15,6 +15,7 @@
 #include "analysis/BatchReports.h"
 #include "analysis/GroupSource.h"
 #include "analysis/ResultsJson.h"
+#include "cli/CollectCommands.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/ReportLines.h"
@@ -114,6 +115,8 @@ private:
     int Decipher(const Options& options);
     int Encipher(const Options& options);
     int Pack(const Options& options);
+    int Import(const Options& options);
+    int Export(const Options& options);
 
     // Writes the result to --output (atomically) or to standard output.
     int Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes);
@@ -174,6 +177,12 @@ const Command Invocation::kCommands[] = {
                   Read a group folder as report does and write it as one group data file. The
                   experts' codes are not stored in it.
 )"},
+    {"import",
+     &Invocation::Import,
+     {"--output-dir"},
+     {"import FILE.csv --output-dir GROUP_FOLDER"},
+     CollectImportHelp},
+    {"export", &Invocation::Export, {"--output"}, {"export PATH --output FILE.csv"}, CollectExportHelp},
 };
 
 std::string Invocation::UsageText() {
@@ -555,6 +564,30 @@ int Invocation::Pack(const Options& options) {
         return Refused(saved.error());
     }
     return kSuccess;
+}
+
+int Invocation::Import(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    const std::string* folder = options.Get("--output-dir");
+    if (!folder) {
+        return Usage("import needs --output-dir GROUP_FOLDER");
+    }
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    return RunImportCommand(options.operands[0], *folder, key_, *locale, err_);
+}
+
+int Invocation::Export(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    const std::string* output = options.Get("--output");
+    if (!output) {
+        return Usage("export needs --output FILE.csv");
+    }
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    return RunExportCommand(options.operands[0], *output, key_, *locale, err_);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "files/CipherKey.h"
 #include "files/FileIO.h"
 #include "ui/About.h"
+#include "ui/CollectCommands.h"
 #include "ui/Platform.h"
 #include "ui/Translations.h"
 #include "ui/UnitZEVOPairCryAn.h"
@@ -36,8 +37,9 @@ int main(int argc, char* argv[]) {
                                      .dialogs = dialogs,
                                      .messages = messages,
                                      .taskbar = taskbar,
-                                     .key = std::move(key).value(),
+                                     .key = key.value(),
                                      .programFolder = {}});
+    zevo::CollectCommands collect(&form, *locale, dialogs, messages, key.value());
     TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
     form.show();
