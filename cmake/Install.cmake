@@ -79,6 +79,7 @@ The package holds the desktop program ZEVOPAIRcryAn (Qt 6, Russian texts),
 its command-line twin zevo-pair and sample groups.")
 set(CPACK_PACKAGE_CONTACT "ZEVO-Pair maintainers <maintainers@users.noreply.c-seed-b9473572.example>")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${zevo_packaging}/debian/strip-comments.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
