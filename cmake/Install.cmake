@@ -10,9 +10,17 @@ set(ZEVO_INSTALLED_PROGRAMS
     zevo-pair
     ZEVOPAIRcryAn
 )
+# Programs that only the programs run go below libexec, where InstalledHelpersFolder() finds them.
+set(ZEVO_INSTALLED_HELPERS
+)
 foreach(program IN LISTS ZEVO_INSTALLED_PROGRAMS)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+endforeach()
+foreach(helper IN LISTS ZEVO_INSTALLED_HELPERS)
+    if(TARGET ${helper})
+        install(TARGETS ${helper} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zevo-pair)
     endif()
 endforeach()
 

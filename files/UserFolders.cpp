@@ -17,10 +17,13 @@
 #include <unistd.h>
 #endif
 
-// The data folder of the installation relative to its program folder, as the build's install layout
-// has it.
+// The data and helper folders of the installation relative to its program folder, as the build's
+// install layout has them.
 #ifndef ZEVO_EXAMPLES_FROM_PROGRAM
 #define ZEVO_EXAMPLES_FROM_PROGRAM "../share/zevo-pair/examples"
+#endif
+#ifndef ZEVO_HELPERS_FROM_PROGRAM
+#define ZEVO_HELPERS_FROM_PROGRAM "../libexec/zevo-pair"
 #endif
 
 namespace zevo {
@@ -223,6 +226,10 @@ fs::path RunningProgramFolder() {
 
 fs::path InstalledExamplesFolder(const fs::path& programFolder) {
     return (programFolder / ZEVO_EXAMPLES_FROM_PROGRAM).lexically_normal();
+}
+
+fs::path InstalledHelpersFolder(const fs::path& programFolder) {
+    return (programFolder / ZEVO_HELPERS_FROM_PROGRAM).lexically_normal();
 }
 
 Result<UserFolders> UserFoldersOfThisProgram(const std::optional<fs::path>& documentsFolder) {

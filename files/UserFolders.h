@@ -62,6 +62,10 @@ std::filesystem::path RunningProgramFolder();
 // same installation prefix.
 std::filesystem::path InstalledExamplesFolder(const std::filesystem::path& programFolder);
 
+// Where an installed program's helper programs are (those that only the programs run, such as a
+// drawing program): below the same prefix. A build has them beside the programs instead.
+std::filesystem::path InstalledHelpersFolder(const std::filesystem::path& programFolder);
+
 // The choice for the running program. `documentsFolder`, when given (the window passes the one its
 // toolkit knows), replaces DocumentsFolderOfUser().
 Result<UserFolders>

@@ -272,6 +272,7 @@ TEST(RunningProgramFolder, IsTheTestProgramsFolder) {
     const fs::path folder = RunningProgramFolder();
     EXPECT_TRUE(fs::exists(folder / "files_tests")) << folder;
     EXPECT_EQ(InstalledExamplesFolder("/usr/bin"), fs::path("/usr/share/zevo-pair/examples"));
+    EXPECT_EQ(InstalledHelpersFolder("/usr/bin"), fs::path("/usr/libexec/zevo-pair"));
 }
 
 } // namespace
