@@ -144,6 +144,9 @@ Result<UserFolders> ChooseUserFolders(const UserFolderSources& sources) {
                      DisplayPath(sources.programFolder) + ", and the user's Documents folder is not known."};
     }
     const UserFolders mine{.base = sources.documentsFolder / UserFoldersName, .perUser = true};
+    if (!sources.makeFolders) {
+        return mine;
+    }
     std::error_code error;
     fs::create_directories(mine.base, error);
     if (error) {
@@ -232,8 +235,10 @@ fs::path InstalledHelpersFolder(const fs::path& programFolder) {
     return (programFolder / ZEVO_HELPERS_FROM_PROGRAM).lexically_normal();
 }
 
-Result<UserFolders> UserFoldersOfThisProgram(const std::optional<fs::path>& documentsFolder) {
+Result<UserFolders> UserFoldersOfThisProgram(const std::optional<fs::path>& documentsFolder,
+                                             bool makeFolders) {
     UserFolderSources sources;
+    sources.makeFolders = makeFolders;
     sources.programFolder = RunningProgramFolder();
     sources.examplesFolder = InstalledExamplesFolder(sources.programFolder);
     if (documentsFolder) {

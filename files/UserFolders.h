@@ -36,6 +36,8 @@ struct UserFolderSources {
     // Holds Groups and Data with the samples that new per-user folders start with; may be missing.
     std::filesystem::path examplesFolder;
     std::function<bool(const std::filesystem::path&)> isWritableFolder = IsWritableFolder;
+    // false: only say which folders would be used, making nothing (to report the choice).
+    bool makeFolders = true;
 };
 
 // The portable layout when Groups, Data and Results all exist beside the executable as writable
@@ -68,7 +70,7 @@ std::filesystem::path InstalledHelpersFolder(const std::filesystem::path& progra
 
 // The choice for the running program. `documentsFolder`, when given (the window passes the one its
 // toolkit knows), replaces DocumentsFolderOfUser().
-Result<UserFolders>
-UserFoldersOfThisProgram(const std::optional<std::filesystem::path>& documentsFolder = {});
+Result<UserFolders> UserFoldersOfThisProgram(const std::optional<std::filesystem::path>& documentsFolder = {},
+                                             bool makeFolders = true);
 
 } // namespace zevo

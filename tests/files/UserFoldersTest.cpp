@@ -99,6 +99,16 @@ TEST_F(ChooseFolders, MissingOrReadOnlyFolderBesideTheProgramGivesTheUserFolders
     }
 }
 
+TEST_F(ChooseFolders, AskingWithoutMakingLeavesTheDocumentsFolderAlone) {
+    UserFolderSources sources = Sources();
+    sources.makeFolders = false;
+    const Result<UserFolders> folders = ChooseUserFolders(sources);
+    ASSERT_TRUE(folders.ok()) << folders.error().message;
+    EXPECT_TRUE(folders->perUser);
+    EXPECT_EQ(folders->base, mine());
+    EXPECT_FALSE(fs::exists(mine()));
+}
+
 TEST_F(ChooseFolders, ExistingUserFoldersAreKeptAsTheUserLeftThem) {
     ASSERT_TRUE(Choose().ok());
     // The user removed a sample group, replaced the sample data file and saved a report.
