@@ -31,4 +31,5 @@ zevo_jobs() { nproc 2>/dev/null || echo 2; }
 
 # What scripts/package needs beyond the build: cpack's dependency list (dpkg-shlibdeps, file), the
 # Debian build flags, and the checkers of the desktop entry, metadata, manual pages and package.
-zevo_package_packages=(dpkg-dev file desktop-file-utils appstream man-db libxml2-utils bash-completion lintian)
+zevo_package_packages=(dpkg-dev file desktop-file-utils appstream man-db libxml2-utils shared-mime-info
+    bash-completion lintian)
