@@ -1,12 +1,17 @@
 // The desktop program: the main window, the hidden About box and the event loop.
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "core/LocaleServices.h"
 #include "files/CipherKey.h"
+#include "files/UserFolders.h"
 #include "ui/About.h"
+#include "ui/PathText.h"
 #include "ui/Platform.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
@@ -14,6 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZEVO-Pair");
     QApplication::setApplicationVersion("2.01");
+    QApplication::setDesktopFileName("org.zevopair.ZevoPair");
 
     zevo::QtMessageBoxes messages;
     zevo::Result<zevo::CipherKey> key = zevo::CipherKey::FromEnvironment();
@@ -26,12 +32,21 @@ int main(int argc, char* argv[]) {
     zevo::QtFileDialogs dialogs;
     zevo::SystemTaskbar taskbar;
 
+    // Installed, the program's own folder is not the user's to write: Groups, Data and Results are then
+    // the user's, below the Documents folder that Qt knows, by the rule the command line follows too.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const zevo::Result<zevo::UserFolders> folders = zevo::UserFoldersOfThisProgram(
+        documents.isEmpty() ? std::nullopt : std::optional<std::filesystem::path>(zevo::PathOf(documents)));
+    if (!folders) {
+        messages.ShowError(nullptr, QString::fromStdString(folders.error().message));
+    }
+
     TForm1 form(zevo::WindowServices{.locale = *locale,
                                      .dialogs = dialogs,
                                      .messages = messages,
                                      .taskbar = taskbar,
                                      .key = std::move(key).value(),
-                                     .programFolder = {}});
+                                     .programFolder = folders ? folders->base : std::filesystem::path()});
     TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
     form.show();
