@@ -20,7 +20,7 @@ enum class ResultsFormat { Text, Json };
 // window's Save proposes it) or "<code>.json".
 std::string OutputFileName(const std::string& groupCode, ResultsFormat format);
 
-// The bytes of one group's output file in `format`, or why the group was refused.
+// What one call over many groups asks for.
 struct BatchRequest {
     std::vector<std::filesystem::path> paths; // every PATH as `report` takes it
     std::filesystem::path outputFolder;

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -131,8 +132,8 @@ const Command Invocation::kCommands[] = {
      R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
                   data file (any other file).
-                  --outlier X   the outlier factor of the rule |points - mean| > X*SD, from 1 to 3
-                                (default 1.96; a point or a comma separates the decimals)
+                  --outlier X   the outlier factor of the rule |points - mean| > X*SD, from {min} to {max}
+                                (default {default}; a point or a comma separates the decimals)
                   --format F    text (the default): the report; json: the results as one JSON
                                 object (UTF-8, numbers unrounded, indices from 0)
                   --output FILE write to FILE: the text report as the window's Save does
@@ -181,6 +182,18 @@ std::string Invocation::UsageText() {
     return text;
 }
 
+// A factor as the help and the messages show it: 1.96, 1, 3.
+std::string FactorText(double factor) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", factor);
+    return buffer;
+}
+
+// The outlier factor's range as the help and the messages say it.
+std::string FactorRange() {
+    return "from " + FactorText(MinOutlierFactor) + " to " + FactorText(MaxOutlierFactor);
+}
+
 std::string Invocation::HelpText() {
     std::string text = UsageText();
     text += '\n';
@@ -190,6 +203,11 @@ std::string Invocation::HelpText() {
         text += command.help;
     }
     text += kClosing;
+    for (const auto& [name, value] :
+         {std::pair<std::string_view, std::string>{"{default}", FactorText(DefaultOutlierFactor)},
+          {"from {min} to {max}", FactorRange()}}) {
+        text.replace(text.find(name), name.size(), value);
+    }
     return text;
 }
 
@@ -209,7 +227,7 @@ Result<double> ParseOutlierFactor(const std::string& text) {
             break;
         }
     }
-    const Error bad{"the outlier factor \"" + QuoteForMessage(text) + "\" is not a number from 1 to 3"};
+    const Error bad{"the outlier factor \"" + QuoteForMessage(text) + "\" is not a number " + FactorRange()};
     if (!digits || separators > 1 || normal.front() == '.' || normal.back() == '.') {
         return bad;
     }
@@ -384,7 +402,7 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     if (std::optional<std::string> duplicates = DuplicateGroupCodes(request.paths)) {
         return Usage(*duplicates);
     }
-    request.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    request.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kMaxJobs}));
     if (const std::string* text = options.Get("--jobs")) {
         Result<int> jobs = ParseJobs(*text);
         if (!jobs) {
