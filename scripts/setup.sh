@@ -33,3 +33,8 @@ zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base
 zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64)
 
 zevo_jobs() { nproc 2>/dev/null || echo 2; }
+
+# What scripts/package needs beyond the build: cpack's dependency list (dpkg-shlibdeps, file), the
+# Debian build flags, and the checkers of the desktop entry, metadata, manual pages and package.
+zevo_package_packages=(dpkg-dev file desktop-file-utils appstream man-db libxml2-utils shared-mime-info
+    bash-completion lintian)
