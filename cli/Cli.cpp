@@ -18,6 +18,7 @@
 #include "cli/CollectCommands.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
+#include "core/Messages.h"
 #include "core/ReportLines.h"
 #include "core/Text.h"
 #include "core/Version.h"
@@ -101,7 +102,8 @@ private:
     static std::string HelpText();
 
     int Usage(const std::string& message) {
-        err_ << "zevo-pair: " << message << "\n" << UsageText() << "Try 'zevo-pair --help' for more.\n";
+        err_ << "zevo-pair: " << message << "\n"
+             << UsageText() << Tr("Try 'zevo-pair --help' for more.") << "\n";
         return kUsage;
     }
     int Refused(const Error& error) {
@@ -191,7 +193,7 @@ const Command Invocation::kCommands[] = {
 };
 
 std::string Invocation::UsageText() {
-    std::string text = "Usage:\n";
+    std::string text = Tr("Usage:") + "\n";
     for (const Command& command : kCommands) {
         for (const std::string_view line : command.usage) {
             text += "  zevo-pair ";
@@ -248,7 +250,8 @@ Result<double> ParseOutlierFactor(const std::string& text) {
             break;
         }
     }
-    const Error bad{"the outlier factor \"" + QuoteForMessage(text) + "\" is not a number " + FactorRange()};
+    const Error bad{Tr("the outlier factor \"{0}\" is not a number from {1} to {2}", QuoteForMessage(text),
+                       FactorText(MinOutlierFactor), FactorText(MaxOutlierFactor))};
     if (!digits || separators > 1 || normal.front() == '.' || normal.back() == '.') {
         return bad;
     }
@@ -260,8 +263,8 @@ Result<double> ParseOutlierFactor(const std::string& text) {
 }
 
 Result<int> ParseJobs(const std::string& text) {
-    const Error bad{"--jobs \"" + QuoteForMessage(text) + "\" is not a whole number from 1 to " +
-                    std::to_string(kMaxJobs)};
+    const Error bad{
+        Tr("--jobs \"{0}\" is not a whole number from 1 to {1}", QuoteForMessage(text), kMaxJobs)};
     if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
         return bad;
     }
@@ -274,7 +277,7 @@ Result<int> ParseJobs(const std::string& text) {
 
 int Invocation::Run(const std::vector<std::string>& args) {
     if (args.empty()) {
-        return Usage("no command given");
+        return Usage(Tr("no command given"));
     }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         return Print(HelpText());
@@ -287,7 +290,7 @@ int Invocation::Run(const std::vector<std::string>& args) {
     }
     const auto command = std::ranges::find(kCommands, args[0], &Command::name);
     if (command == std::end(kCommands)) {
-        return Usage("unknown command '" + QuoteForMessage(args[0]) + "'");
+        return Usage(Tr("unknown command '{0}'", QuoteForMessage(args[0])));
     }
     Options options;
     options.command = args[0];
@@ -312,14 +315,14 @@ int Invocation::Run(const std::vector<std::string>& args) {
             inlineValue = arg.substr(eq + 1);
         }
         if (std::ranges::find(command->options, std::string_view(name)) == command->options.end()) {
-            return Usage("unknown option '" + QuoteForMessage(arg) + "' for " + options.command);
+            return Usage(Tr("unknown option '{0}' for {1}", QuoteForMessage(arg), options.command));
         }
         if (options.values.contains(name)) {
-            return Usage(name + " is given twice");
+            return Usage(Tr("{0} is given twice", name));
         }
         if (std::ranges::find(kFlags, std::string_view(name)) != std::end(kFlags)) {
             if (inlineValue) {
-                return Usage(name + " takes no value");
+                return Usage(Tr("{0} takes no value", name));
             }
             options.values.emplace(std::move(name), std::string());
             continue;
@@ -330,15 +333,15 @@ int Invocation::Run(const std::vector<std::string>& args) {
         } else if (k + 1 < args.size()) {
             value = args[++k];
         } else {
-            return Usage(name + " needs a value");
+            return Usage(Tr("{0} needs a value", name));
         }
         if (value.empty()) {
-            return Usage(name + " needs a value");
+            return Usage(Tr("{0} needs a value", name));
         }
         options.values.emplace(std::move(name), std::move(value));
     }
     if (options.operands.empty()) {
-        return Usage(options.command + " needs a path");
+        return Usage(Tr("{0} needs a path", options.command));
     }
     Result<CipherKey> key = environment_.keySetting ? CipherKey::FromSetting(*environment_.keySetting)
                                                     : Result<CipherKey>(CipherKey());
@@ -391,7 +394,7 @@ int Invocation::Version() {
 
 int Invocation::Paths() {
     if (!environment_.userFolders) {
-        return Refused(Error{"the program's folders are not known here"});
+        return Refused(Error{Tr("the program's folders are not known here")});
     }
     const Result<UserFolders> folders = environment_.userFolders(true);
     if (!folders) {
@@ -403,7 +406,7 @@ int Invocation::Paths() {
 
 std::optional<int> Invocation::NeedOnePath(const Options& options) {
     if (options.operands.size() != 1) {
-        return Usage(options.command + " takes one path, not " + std::to_string(options.operands.size()));
+        return Usage(Tr("{0} takes one path, not {1}", options.command, options.operands.size()));
     }
     return std::nullopt;
 }
@@ -418,7 +421,7 @@ int Invocation::Emit(const Options& options, std::string_view fileBytes, std::st
     out_.write(stdoutBytes.data(), static_cast<std::streamsize>(stdoutBytes.size()));
     out_.flush();
     if (!out_) {
-        return Refused(Error{"cannot write to standard output"});
+        return Refused(Error{Tr("cannot write to standard output")});
     }
     return kSuccess;
 }
@@ -437,17 +440,17 @@ int Invocation::Report(const Options& options) {
         if (*text == "json") {
             format = ResultsFormat::Json;
         } else if (*text != "text") {
-            return Usage("the format \"" + QuoteForMessage(*text) + "\" is neither text nor json");
+            return Usage(Tr("the format \"{0}\" is neither text nor json", QuoteForMessage(*text)));
         }
     }
     if (options.Get("--output-dir")) {
         if (options.Get("--output")) {
-            return Usage("--output and --output-dir exclude each other");
+            return Usage(Tr("--output and --output-dir exclude each other"));
         }
         return ReportMany(options, outlier, format);
     }
     if (options.Get("--jobs")) {
-        return Usage("--jobs goes with --output-dir");
+        return Usage(Tr("--jobs goes with --output-dir"));
     }
     if (std::optional<int> usage = NeedOnePath(options)) {
         return *usage;
@@ -503,11 +506,11 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     std::error_code error;
     if (!fs::is_directory(request.outputFolder, error)) {
         if (fs::exists(fs::symlink_status(request.outputFolder, error))) {
-            return Refused(Error{DisplayPath(request.outputFolder) + " is not a folder."});
+            return Refused(Error{Tr("{0} is not a folder.", DisplayPath(request.outputFolder))});
         }
         if (!fs::create_directories(request.outputFolder, error) && error) {
-            return Refused(Error{DisplayPath(request.outputFolder) + ": the folder cannot be made (" +
-                                 error.message() + ")."});
+            return Refused(Error{Tr("{0}: the folder cannot be made ({1}).",
+                                    DisplayPath(request.outputFolder), SystemErrorText(error))});
         }
     }
     request.format = format;
@@ -532,8 +535,9 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     for (const std::string& refusal : outcome.refusals) {
         err_ << "zevo-pair: " << refusal << "\n";
     }
-    out_ << request.paths.size() << " groups: " << outcome.written << " done, " << outcome.refusals.size()
-         << " refused\n";
+    out_ << TrN("{0} group: {1} done, {2} refused", "{0} groups: {1} done, {2} refused", request.paths.size(),
+                request.paths.size(), outcome.written, outcome.refusals.size())
+         << "\n";
     out_.flush();
     return outcome.refusals.empty() && out_ ? kSuccess : kRefused;
 }
@@ -577,7 +581,7 @@ int Invocation::Pack(const Options& options) {
     }
     const std::string* output = options.Get("--output");
     if (!output) {
-        return Usage("pack needs --output FILE");
+        return Usage(Tr("pack needs --output FILE"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     const fs::path path = PathFromUtf8(options.operands[0]);
@@ -590,14 +594,15 @@ int Invocation::Pack(const Options& options) {
     const std::optional<fs::path> folder = GroupFolderOf(path);
     if (!folder) {
         return Refused(
-            Error{DisplayPath(path) + " is neither a group folder nor an answer file (*Pair.cry)."});
+            Error{Tr("{0} is neither a group folder nor an answer file (*Pair.cry).", DisplayPath(path))});
     }
     LineBuffer buffer;
     Result<OpenedGroup> group = OpenGroupFolder(*folder, key_, *locale, buffer);
     if (!group) {
         return Refused(group.error());
     }
-    if (Status saved = SaveGroupDataFile(buffer, PathFromUtf8(*output), key_, group->rows, group->objects.objectNames);
+    if (Status saved =
+            SaveGroupDataFile(buffer, PathFromUtf8(*output), key_, group->rows, group->objects.objectNames);
         !saved) {
         return Refused(saved.error());
     }
@@ -610,7 +615,7 @@ int Invocation::Import(const Options& options) {
     }
     const std::string* folder = options.Get("--output-dir");
     if (!folder) {
-        return Usage("import needs --output-dir GROUP_FOLDER");
+        return Usage(Tr("import needs --output-dir GROUP_FOLDER"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     return RunImportCommand(options.operands[0], *folder, key_, *locale, err_);
@@ -622,7 +627,7 @@ int Invocation::Export(const Options& options) {
     }
     const std::string* output = options.Get("--output");
     if (!output) {
-        return Usage("export needs --output FILE.csv");
+        return Usage(Tr("export needs --output FILE.csv"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     return RunExportCommand(options.operands[0], *output, key_, *locale, err_);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #if defined(ZEVO_HAVE_GETTEXT)
@@ -123,6 +124,24 @@ std::string TranslatePlural(const char* singular, const char* plural, std::uint6
     }
 #endif
     return count == 1 ? singular : plural;
+}
+
+std::string SystemErrorText(const std::error_code& error) {
+    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+#ifndef _WIN32
+        return SystemErrorText(error.value());
+#endif
+    }
+    return error.message();
+}
+
+std::string SystemErrorText(int error) {
+#if defined(ZEVO_HAVE_GETTEXT)
+    if (g_language.load() == MessageLanguage::Russian && MessagesLocale() != static_cast<locale_t>(nullptr)) {
+        return strerror_l(error, MessagesLocale());
+    }
+#endif
+    return std::generic_category().message(error);
 }
 
 std::string FormatMessage(std::string_view pattern, std::initializer_list<std::string_view> arguments) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zevo {
 
@@ -38,6 +39,11 @@ std::string FormatMessage(std::string_view pattern, std::initializer_list<std::s
 std::string Translate(const char* message);
 // The singular or plural translation for `count`, by the language's plural rule.
 std::string TranslatePlural(const char* singular, const char* plural, std::uint64_t count);
+
+// The system's text for an error code (errno on POSIX), in the messages' language where the system has
+// it (the C library's own catalogue for Russian), else as the system gives it.
+std::string SystemErrorText(const std::error_code& error);
+std::string SystemErrorText(int error);
 
 namespace detail {
 inline std::string_view MessageArgument(std::string_view text) {

@@ -15,9 +15,8 @@ endforeach()
 list(SORT sources)
 execute_process(
     COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword= --keyword=Tr:1 --keyword=TrN:1,2
-            --flag=Tr:1:no-c-format --flag=TrN:1:no-c-format --flag=TrN:2:no-c-format
             --add-comments=TRANSLATORS: --sort-by-file --package-name=zevo-pair --package-version=${VERSION}
-            --msgid-bugs-address= --output=${POT} ${sources}
+            --msgid-bugs-address=zevo-pair --no-wrap --output=${POT} ${sources}
     WORKING_DIRECTORY ${SOURCE_DIR}
     RESULT_VARIABLE failed)
 if(failed)
