@@ -29,8 +29,10 @@ std::atomic<MessageLanguage> g_language{MessageLanguage::English};
 // Qt read, is never changed.
 locale_t MessagesLocale() {
     static const locale_t locale = [] {
-        locale_t made = newlocale(LC_MESSAGES_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return made != static_cast<locale_t>(nullptr) ? made : newlocale(LC_MESSAGES_MASK, "C.utf8", nullptr);
+        // LC_CTYPE too, so that the C library's own messages come as UTF-8.
+        constexpr int categories = LC_MESSAGES_MASK | LC_CTYPE_MASK;
+        locale_t made = newlocale(categories, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return made != static_cast<locale_t>(nullptr) ? made : newlocale(categories, "C.utf8", nullptr);
     }();
     return locale;
 }
