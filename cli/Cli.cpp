@@ -46,7 +46,10 @@ the ranking and importance of the objects, and the experts' competence.
 
 constexpr std::string_view kClosing =
     R"(  --help          Show this help.
-  --version       Show the program's version.
+  --version       Show the program's version and the folders it uses.
+  --paths         Show the folders Groups, Data and Results that the programs use, making them on the
+                  first start: beside the program when all three are there and writable, else
+                  ZEVO-Pair in the user's Documents folder, with the samples copied in.
   --              Ends the options: every argument after it is a path, even one beginning with "-".
 
 Exit status: 0 on success; 1 when the input is refused (the message on standard error names the
@@ -110,6 +113,8 @@ private:
         return out_.flush() ? kSuccess : kRefused;
     }
 
+    int Version();
+    int Paths();
     int Report(const Options& options);
     int ReportMany(const Options& options, double outlier, ResultsFormat format);
     int Decipher(const Options& options);
@@ -194,7 +199,7 @@ std::string Invocation::UsageText() {
             text += '\n';
         }
     }
-    text += "  zevo-pair --help | --version\n";
+    text += "  zevo-pair --help | --version | --paths\n";
     return text;
 }
 
@@ -275,7 +280,10 @@ int Invocation::Run(const std::vector<std::string>& args) {
         return Print(HelpText());
     }
     if (args.size() == 1 && args[0] == "--version") {
-        return Print("zevo-pair " + std::string(ProgramVersion) + "\n");
+        return Version();
+    }
+    if (args.size() == 1 && args[0] == "--paths") {
+        return Paths();
     }
     const auto command = std::ranges::find(kCommands, args[0], &Command::name);
     if (command == std::end(kCommands)) {
@@ -361,6 +369,36 @@ std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
         return Refused(distinct.error());
     }
     return std::nullopt;
+}
+
+// Which folders these are, in a line.
+std::string FoldersLine(const UserFolders& folders) {
+    return folders.perUser ? "Folders: the user's, in " + PathUtf8(folders.base) +
+                                 " (Groups, Data or Results beside the program missing or not writable)\n"
+                           : "Folders: beside the program, in " + PathUtf8(folders.base) + "\n";
+}
+
+int Invocation::Version() {
+    std::string text = "zevo-pair " + std::string(ProgramVersion) + "\n";
+    if (environment_.userFolders) {
+        // Only reported: the folders are made by the programs' first real start, not by a version query.
+        if (const Result<UserFolders> folders = environment_.userFolders(false); folders) {
+            text += FoldersLine(folders.value());
+        }
+    }
+    return Print(text);
+}
+
+int Invocation::Paths() {
+    if (!environment_.userFolders) {
+        return Refused(Error{"the program's folders are not known here"});
+    }
+    const Result<UserFolders> folders = environment_.userFolders(true);
+    if (!folders) {
+        return Refused(folders.error());
+    }
+    return Print("Groups   " + PathUtf8(folders->Groups()) + "\nData     " + PathUtf8(folders->Data()) +
+                 "\nResults  " + PathUtf8(folders->Results()) + "\n" + FoldersLine(folders.value()));
 }
 
 std::optional<int> Invocation::NeedOnePath(const Options& options) {
@@ -599,6 +637,7 @@ CliEnvironment CliEnvironmentFromProcess() {
     }
     environment.localeId = LocaleIdFromEnvironment();
     environment.errorsToTerminal = ::isatty(STDERR_FILENO) == 1;
+    environment.userFolders = [](bool make) { return UserFoldersOfThisProgram(std::nullopt, make); };
     return environment;
 }
 
