@@ -1,0 +1,36 @@
+// zevo-pair-render: draws what zevo-pair asks for. It reads one drawing job on standard input and
+// writes the PNG or PDF bytes to standard output; zevo-pair writes the file. It needs no display: it
+// always uses Qt's offscreen platform.
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include <QGuiApplication>
+
+#include "charts/RenderJob.h"
+#include "render/ScenePainter.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::ios::sync_with_stdio(false);
+    std::freopen(nullptr, "rb", stdin);
+    std::freopen(nullptr, "wb", stdout);
+    QGuiApplication app(argc, argv);
+    const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    zevo::Result<zevo::RenderJob> job = zevo::DecodeRenderJob(input);
+    if (!job) {
+        std::cerr << "zevo-pair-render: " << job.error().message << "\n";
+        return 1;
+    }
+    const QByteArray bytes = job->output == zevo::RenderJob::Output::Png ? zevo::ScenePng(job->scenes.front())
+                                                                         : zevo::ReportPdf(job.value());
+    if (bytes.isEmpty()) {
+        std::cerr << "zevo-pair-render: the drawing could not be encoded\n";
+        return 1;
+    }
+    std::cout.write(bytes.constData(), bytes.size());
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
