@@ -115,7 +115,8 @@ ChartScene DrawBarChart(const BarChartSpec& spec, const std::string& separator, 
         }
         const double x1 = x0 + std::max(panelWidth - valueWidth - gap, panelWidth * 0.4);
         const Ticks ticks = panel.fixedRange ? NiceTicks(panel.low, panel.high, 5) : NiceTicks(0, high, 5);
-        DrawValueAxis(paint, style, ticks, x0, x1, rowsTop, bottom, panel.axisLabel, separator);
+        DrawValueAxis(paint, style, ticks, x0, x1, rowsTop, bottom, panel.axisLabel, separator,
+                      spec.panels.size() > 1 ? panelWidth : 0);
         if (!panel.header.empty()) {
             const FittedText header = FitText(panel.header, panelWidth, style.smallFont, style.minFont, true);
             paint.Text(x0, rowsTop - style.font * 0.5, header.text, header.size, TextAnchor::Start, kMuted,

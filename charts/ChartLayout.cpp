@@ -275,7 +275,7 @@ double ValueAxisHeight(const Style& style, bool withLabel) {
 }
 
 double DrawValueAxis(Painter& paint, const Style& style, const Ticks& ticks, double x0, double x1, double top,
-                     double bottom, const std::string& label, std::string_view separator) {
+                     double bottom, const std::string& label, std::string_view separator, double labelWidth) {
     // Thin out the tick labels when they would touch.
     std::size_t every = 1;
     double widest = 0;
@@ -300,9 +300,11 @@ double DrawValueAxis(Painter& paint, const Style& style, const Ticks& ticks, dou
     paint.Line(x0, bottom, x1, bottom, kAxis, 1, false, "axis");
     double y = bottom + style.smallFont * 1.7;
     if (!label.empty()) {
-        const FittedText fitted = FitText(label, style.width - 2 * style.margin, style.font, style.minFont);
+        const double room = labelWidth > 0 ? labelWidth : style.width - 2 * style.margin;
+        const FittedText fitted = FitText(label, room, style.font, style.minFont);
         y += fitted.size * 1.4;
-        paint.Text((x0 + x1) / 2, y, fitted.text, fitted.size, TextAnchor::Middle, kInk);
+        const double centre = labelWidth > 0 ? x0 + labelWidth / 2 : (x0 + x1) / 2;
+        paint.Text(centre, y, fitted.text, fitted.size, TextAnchor::Middle, kInk);
         y += fitted.size * 0.3;
     }
     return y;

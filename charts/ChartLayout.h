@@ -95,9 +95,11 @@ double LegendHeight(const Style& style, const std::vector<LegendEntry>& entries,
 double DrawHeading(Painter& paint, const Style& style, const std::string& title, const std::string& subtitle);
 
 // A vertical grid with tick labels below `bottom` for a horizontal value axis from x0 (ticks.low) to x1
-// (ticks.high), and the axis label centred under it; returns the y below the label.
+// (ticks.high), and the axis label under it: centred in `labelWidth` from x0, or under the axis within
+// the canvas's width when `labelWidth` is 0; returns the y below the label.
 double DrawValueAxis(Painter& paint, const Style& style, const Ticks& ticks, double x0, double x1, double top,
-                     double bottom, const std::string& label, std::string_view separator);
+                     double bottom, const std::string& label, std::string_view separator,
+                     double labelWidth = 0);
 // The height below the plot that DrawValueAxis takes.
 double ValueAxisHeight(const Style& style, bool withLabel);
 
