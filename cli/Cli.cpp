@@ -1,14 +1,24 @@
 #include "cli/Cli.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <ostream>
 #include <string_view>
+#include <thread>
+#include <unistd.h>
 
-#include "core/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/BatchReports.h"
+#include "analysis/GroupSource.h"
+#include "analysis/ResultsJson.h"
+#include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/ReportLines.h"
 #include "core/Text.h"
+#include "core/Version.h"
 #include "files/AnswerFiles.h"
 #include "files/CipherKey.h"
 #include "files/FileIO.h"
@@ -25,35 +35,17 @@ constexpr int kSuccess = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
-constexpr std::string_view kUsageText =
-    R"(Usage:
-  zevo-pair report PATH [--outlier X] [--output FILE]
-  zevo-pair decipher FILE [--output FILE]
-  zevo-pair encipher FILE [--output FILE]
-  zevo-pair pack GROUP_FOLDER --output FILE
-  zevo-pair --help | --version
-)";
+constexpr int kMaxJobs = 1024;
 
-constexpr std::string_view kHelpText =
+constexpr std::string_view kAbout =
     R"(ZEVO-Pair analyses expert paired comparisons: the concordance of the experts, their consistency,
 the ranking and importance of the objects, and the experts' competence.
+)";
 
-Commands:
-  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
-                  files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
-                  data file (any other file).
-                  --outlier X   the outlier factor of the rule |points - mean| > X*SD, from 1 to 3
-                                (default 1.96; a point or a comma separates the decimals)
-                  --output FILE write the report as the window's Save does: Windows-1251 text with
-                                CR LF after every line. Without it the report goes to standard
-                                output as UTF-8, one line feed per line.
-  decipher FILE   Write the plain bytes of an enciphered file (standard output, or --output FILE).
-  encipher FILE   Write the enciphered letter form of a file's bytes (standard output, or --output FILE).
-  pack GROUP_FOLDER --output FILE
-                  Read a group folder as report does and write it as one group data file. The
-                  experts' codes are not stored in it.
-  --help          Show this help.
+constexpr std::string_view kClosing =
+    R"(  --help          Show this help.
   --version       Show the program's version.
+  --              Ends the options: every argument after it is a path, even one beginning with "-".
 
 Exit status: 0 on success; 1 when the input is refused (the message on standard error names the
 file, quotes the bad text or names the expert; no output file is created or changed); 2 for a
@@ -64,11 +56,27 @@ Environment:
   LC_ALL, LANG    the locale: the report's decimal separator, date and time, and the sorting order.
 )";
 
+// The arguments of one call: the command, its paths and the options given, each with its value.
 struct Options {
     std::string command;
     std::vector<std::string> operands;
-    std::optional<std::string> output;
-    std::optional<std::string> outlier;
+    std::map<std::string, std::string, std::less<>> values;
+
+    const std::string* Get(std::string_view name) const {
+        const auto at = values.find(name);
+        return at == values.end() ? nullptr : &at->second;
+    }
+};
+
+class Invocation;
+
+// One row of the command table. Every option takes a value.
+struct Command {
+    std::string_view name;
+    int (Invocation::*handler)(const Options&);
+    std::initializer_list<std::string_view> options;
+    std::initializer_list<std::string_view> usage; // the usage lines, without "zevo-pair "
+    std::string_view help;                         // the help text, indented as the help shows it
 };
 
 class Invocation {
@@ -79,28 +87,111 @@ public:
     int Run(const std::vector<std::string>& args);
 
 private:
+    static const Command kCommands[];
+
+    static std::string UsageText();
+    static std::string HelpText();
+
     int Usage(const std::string& message) {
-        err_ << "zevo-pair: " << message << "\n" << kUsageText << "Try 'zevo-pair --help' for more.\n";
+        err_ << "zevo-pair: " << message << "\n" << UsageText() << "Try 'zevo-pair --help' for more.\n";
         return kUsage;
     }
     int Refused(const Error& error) {
         err_ << "zevo-pair: " << error.message << "\n";
         return kRefused;
     }
+    int Print(std::string_view text) {
+        out_ << text;
+        return out_.flush() ? kSuccess : kRefused;
+    }
 
     int Report(const Options& options);
+    int ReportMany(const Options& options, double outlier, ResultsFormat format);
     int Decipher(const Options& options);
     int Encipher(const Options& options);
     int Pack(const Options& options);
 
     // Writes the result to --output (atomically) or to standard output.
     int Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes);
+    // Checks that the command got exactly one path.
+    std::optional<int> NeedOnePath(const Options& options);
 
     const CliEnvironment& environment_;
     std::ostream& out_;
     std::ostream& err_;
     CipherKey key_;
 };
+
+const Command Invocation::kCommands[] = {
+    {"report",
+     &Invocation::Report,
+     {"--outlier", "--format", "--output", "--output-dir", "--jobs"},
+     {"report PATH [--outlier X] [--format text|json] [--output FILE]",
+      "report PATH... --output-dir DIR [--format text|json] [--jobs N]"},
+     R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
+                  files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
+                  data file (any other file).
+                  --outlier X   the outlier factor of the rule |points - mean| > X*SD, from 1 to 3
+                                (default 1.96; a point or a comma separates the decimals)
+                  --format F    text (the default): the report; json: the results as one JSON
+                                object (UTF-8, numbers unrounded, indices from 0)
+                  --output FILE write to FILE: the text report as the window's Save does
+                                (Windows-1251 text with CR LF after every line), JSON as UTF-8.
+                                Without it the output goes to standard output as UTF-8, one line
+                                feed per line.
+  report PATH... --output-dir DIR
+                  Write the output of every group into DIR: "<group code> Pair.rtf" (text, as
+                  --output writes it) or "<group code>.json". A refused group does not stop the
+                  others; the exit status is then 1. Two paths of the same group code are a
+                  usage error.
+                  --jobs N      analyse N groups at a time (default: the number of processors)
+)"},
+    {"decipher",
+     &Invocation::Decipher,
+     {"--output"},
+     {"decipher FILE [--output FILE]"},
+     R"(  decipher FILE   Write the plain bytes of an enciphered file (standard output, or --output FILE).
+)"},
+    {"encipher",
+     &Invocation::Encipher,
+     {"--output"},
+     {"encipher FILE [--output FILE]"},
+     R"(  encipher FILE   Write the enciphered letter form of a file's bytes (standard output, or --output FILE).
+)"},
+    {"pack",
+     &Invocation::Pack,
+     {"--output"},
+     {"pack GROUP_FOLDER --output FILE"},
+     R"(  pack GROUP_FOLDER --output FILE
+                  Read a group folder as report does and write it as one group data file. The
+                  experts' codes are not stored in it.
+)"},
+};
+
+std::string Invocation::UsageText() {
+    std::string text = "Usage:\n";
+    for (const Command& command : kCommands) {
+        for (const std::string_view line : command.usage) {
+            text += "  zevo-pair ";
+            text += line;
+            text += '\n';
+        }
+    }
+    text += "  zevo-pair --help | --version\n";
+    return text;
+}
+
+std::string Invocation::HelpText() {
+    std::string text = UsageText();
+    text += '\n';
+    text += kAbout;
+    text += "\nCommands:\n";
+    for (const Command& command : kCommands) {
+        text += command.help;
+    }
+    text += kClosing;
+    return text;
+}
 
 Result<double> ParseOutlierFactor(const std::string& text) {
     std::string normal = text;
@@ -123,22 +214,23 @@ Result<double> ParseOutlierFactor(const std::string& text) {
         return bad;
     }
     const double value = std::strtod(normal.c_str(), nullptr);
-    if (!(value >= 1.0 && value <= 3.0)) {
+    if (!(value >= MinOutlierFactor && value <= MaxOutlierFactor)) {
         return bad;
     }
     return value;
 }
 
-// The group folder that PATH names: the folder itself, or the folder of an answer file in it.
-std::optional<fs::path> GroupFolderOf(const fs::path& path) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        return path;
+Result<int> ParseJobs(const std::string& text) {
+    const Error bad{"--jobs \"" + QuoteForMessage(text) + "\" is not a whole number from 1 to " +
+                    std::to_string(kMaxJobs)};
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return bad;
     }
-    if (IsAnswerFileName(PathUtf8(path.filename()))) {
-        return FolderOfChosenFile(path);
+    const int jobs = std::atoi(text.c_str());
+    if (jobs < 1 || jobs > kMaxJobs) {
+        return bad;
     }
-    return std::nullopt;
+    return jobs;
 }
 
 int Invocation::Run(const std::vector<std::string>& args) {
@@ -146,62 +238,58 @@ int Invocation::Run(const std::vector<std::string>& args) {
         return Usage("no command given");
     }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out_ << kUsageText << "\n" << kHelpText;
-        return out_.flush() ? kSuccess : kRefused;
+        return Print(HelpText());
     }
     if (args.size() == 1 && args[0] == "--version") {
-        out_ << "zevo-pair 2.01\n";
-        return out_.flush() ? kSuccess : kRefused;
+        return Print("zevo-pair " + std::string(ProgramVersion) + "\n");
+    }
+    const auto command = std::ranges::find(kCommands, args[0], &Command::name);
+    if (command == std::end(kCommands)) {
+        return Usage("unknown command '" + QuoteForMessage(args[0]) + "'");
     }
     Options options;
     options.command = args[0];
-    if (options.command != "report" && options.command != "decipher" && options.command != "encipher" &&
-        options.command != "pack") {
-        return Usage("unknown command '" + QuoteForMessage(options.command) + "'");
-    }
+    bool optionsEnded = false;
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& arg = args[k];
-        std::optional<std::string>* target = nullptr;
+        if (optionsEnded || !arg.starts_with("-") || arg == "-") {
+            options.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            return Print(HelpText());
+        }
         std::string name = arg;
         std::optional<std::string> inlineValue;
         if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        if (name == "--output") {
-            target = &options.output;
-        } else if (name == "--outlier" && options.command == "report") {
-            target = &options.outlier;
-        } else if (arg == "--help" || arg == "-h") {
-            out_ << kUsageText << "\n" << kHelpText;
-            return out_.flush() ? kSuccess : kRefused;
-        } else if (arg.starts_with("-") && arg != "-") {
+        if (std::ranges::find(command->options, std::string_view(name)) == command->options.end()) {
             return Usage("unknown option '" + QuoteForMessage(arg) + "' for " + options.command);
-        } else {
-            options.operands.push_back(arg);
-            continue;
         }
-        if (target->has_value()) {
+        if (options.values.contains(name)) {
             return Usage(name + " is given twice");
         }
+        std::string value;
         if (inlineValue) {
-            *target = *inlineValue;
+            value = *inlineValue;
         } else if (k + 1 < args.size()) {
-            *target = args[++k];
+            value = args[++k];
         } else {
             return Usage(name + " needs a value");
         }
-        if (target->value().empty()) {
+        if (value.empty()) {
             return Usage(name + " needs a value");
         }
+        options.values.emplace(std::move(name), std::move(value));
     }
-    if (options.operands.size() != 1) {
-        return Usage(options.operands.empty() ? options.command + " needs a path"
-                                              : options.command + " takes one path, not " +
-                                                    std::to_string(options.operands.size()));
-    }
-    if (options.command == "pack" && !options.output) {
-        return Usage("pack needs --output FILE");
+    if (options.operands.empty()) {
+        return Usage(options.command + " needs a path");
     }
     Result<CipherKey> key = environment_.keySetting ? CipherKey::FromSetting(*environment_.keySetting)
                                                     : Result<CipherKey>(CipherKey());
@@ -210,21 +298,19 @@ int Invocation::Run(const std::vector<std::string>& args) {
         return kUsage;
     }
     key_ = key.value();
-    if (options.command == "report") {
-        return Report(options);
+    return (this->*(command->handler))(options);
+}
+
+std::optional<int> Invocation::NeedOnePath(const Options& options) {
+    if (options.operands.size() != 1) {
+        return Usage(options.command + " takes one path, not " + std::to_string(options.operands.size()));
     }
-    if (options.command == "decipher") {
-        return Decipher(options);
-    }
-    if (options.command == "encipher") {
-        return Encipher(options);
-    }
-    return Pack(options);
+    return std::nullopt;
 }
 
 int Invocation::Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes) {
-    if (options.output) {
-        if (Status written = WriteFileAtomically(*options.output, fileBytes); !written) {
+    if (const std::string* output = options.Get("--output")) {
+        if (Status written = WriteFileAtomically(*output, fileBytes); !written) {
             return Refused(written.error());
         }
         return kSuccess;
@@ -238,54 +324,116 @@ int Invocation::Emit(const Options& options, std::string_view fileBytes, std::st
 }
 
 int Invocation::Report(const Options& options) {
-    double outlier = 1.96;
-    if (options.outlier) {
-        Result<double> parsed = ParseOutlierFactor(*options.outlier);
+    double outlier = DefaultOutlierFactor;
+    if (const std::string* text = options.Get("--outlier")) {
+        Result<double> parsed = ParseOutlierFactor(*text);
         if (!parsed) {
             return Usage(parsed.error().message);
         }
         outlier = parsed.value();
     }
+    ResultsFormat format = ResultsFormat::Text;
+    if (const std::string* text = options.Get("--format")) {
+        if (*text == "json") {
+            format = ResultsFormat::Json;
+        } else if (*text != "text") {
+            return Usage("the format \"" + QuoteForMessage(*text) + "\" is neither text nor json");
+        }
+    }
+    if (options.Get("--output-dir")) {
+        if (options.Get("--output")) {
+            return Usage("--output and --output-dir exclude each other");
+        }
+        return ReportMany(options, outlier, format);
+    }
+    if (options.Get("--jobs")) {
+        return Usage("--jobs goes with --output-dir");
+    }
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     const fs::path path = options.operands[0];
-    if (std::error_code error; !fs::exists(path, error)) {
-        return Refused(Error{DisplayPath(path) + ": no such file or folder."});
-    }
-    AnalysisState state;
-    std::vector<ExpertRow> rows;
-    std::string groupCode;
     LineBuffer buffer;
-    if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
-        Result<OpenedGroup> group = OpenGroupFolder(*folder, key_, *locale, buffer);
-        if (!group) {
-            return Refused(group.error());
-        }
-        rows = std::move(group->rows);
-        ApplyGroup(state, static_cast<int32_t>(rows.size()), group->objects);
-        groupCode = group->groupCode;
-    } else {
-        GroupDataContents contents;
-        if (Status read = ReadGroupDataFile(buffer, path, key_, contents); !read) {
-            return Refused(read.error());
-        }
-        rows = std::move(contents.rows);
-        GroupObjects objects;
-        objects.n = contents.n.value_or(0);
-        objects.L = objects.n * (objects.n - 1) / 2;
-        objects.objectNames = std::move(contents.objectNames);
-        ApplyGroup(state, contents.m.value_or(0), objects);
-        groupCode = GroupCodeOfDataFile(path);
+    LoadedGroup group;
+    if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
+        return Refused(loaded.error());
+    }
+    Result<AnalysisResults> results =
+        ComputeAnalysis(group.state, AnalysisInput{group.rows, group.groupCode, outlier}, *locale);
+    if (!results) {
+        return Refused(Error{DisplayPath(path) + ": " + results.error().message});
+    }
+    if (format == ResultsFormat::Json) {
+        const std::string json = ResultsToJson(results.value());
+        return Emit(options, json, json);
     }
     ReportLines report;
-    if (Status ran = RunAnalysis(state, AnalysisInput{rows, groupCode, outlier}, *locale, report); !ran) {
-        return Refused(Error{DisplayPath(path) + ": " + ran.error().message});
-    }
-    const std::string fileBytes = options.output ? EncodeReportFile(report.Lines()) : std::string();
-    const std::string text = options.output ? std::string() : JoinReportLines(report.Lines());
+    WriteReport(results.value(), *locale, report);
+    const bool toFile = options.Get("--output") != nullptr;
+    const std::string fileBytes = toFile ? EncodeReportFile(report.Lines()) : std::string();
+    const std::string text = toFile ? std::string() : JoinReportLines(report.Lines());
     return Emit(options, fileBytes, text);
 }
 
+int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat format) {
+    BatchRequest request;
+    for (const std::string& operand : options.operands) {
+        request.paths.emplace_back(operand);
+    }
+    if (std::optional<std::string> duplicates = DuplicateGroupCodes(request.paths)) {
+        return Usage(*duplicates);
+    }
+    request.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    if (const std::string* text = options.Get("--jobs")) {
+        Result<int> jobs = ParseJobs(*text);
+        if (!jobs) {
+            return Usage(jobs.error().message);
+        }
+        request.jobs = jobs.value();
+    }
+    request.outputFolder = *options.Get("--output-dir");
+    std::error_code error;
+    if (!fs::is_directory(request.outputFolder, error)) {
+        if (fs::exists(fs::symlink_status(request.outputFolder, error))) {
+            return Refused(Error{DisplayPath(request.outputFolder) + " is not a folder."});
+        }
+        if (!fs::create_directories(request.outputFolder, error) && error) {
+            return Refused(Error{DisplayPath(request.outputFolder) + ": the folder cannot be made (" +
+                                 error.message() + ")."});
+        }
+    }
+    request.format = format;
+    request.outlierFactor = outlier;
+    request.localeId = environment_.localeId;
+    request.fixedTime = environment_.fixedTime;
+
+    std::function<void(std::size_t, std::size_t)> progress;
+    if (environment_.errorsToTerminal) {
+        progress = [this](std::size_t done, std::size_t total) {
+            constexpr std::size_t kWidth = 40;
+            const std::size_t filled = total == 0 ? kWidth : done * kWidth / total;
+            err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << done
+                 << "/" << total << std::flush;
+        };
+    }
+    const BatchOutcome outcome = RunBatchReports(request, key_, progress);
+    if (progress) {
+        err_ << "\r" << std::string(60, ' ') << "\r";
+    }
+    for (const std::string& refusal : outcome.refusals) {
+        err_ << "zevo-pair: " << refusal << "\n";
+    }
+    out_ << request.paths.size() << " groups: " << outcome.written << " done, " << outcome.refusals.size()
+         << " refused\n";
+    out_.flush();
+    return outcome.refusals.empty() && out_ ? kSuccess : kRefused;
+}
+
 int Invocation::Decipher(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
     // The longest text one call deciphers, with room for a final line break.
     Result<std::string> text = ReadWholeFile(options.operands[0], 2 * Pc1MaxDecipherBytes + 2);
     if (!text) {
@@ -296,6 +444,9 @@ int Invocation::Decipher(const Options& options) {
 }
 
 int Invocation::Encipher(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
     Result<std::string> plain = ReadWholeFile(options.operands[0], Pc1MaxEncipherBytes);
     if (!plain) {
         return Refused(plain.error());
@@ -305,6 +456,13 @@ int Invocation::Encipher(const Options& options) {
 }
 
 int Invocation::Pack(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    const std::string* output = options.Get("--output");
+    if (!output) {
+        return Usage("pack needs --output FILE");
+    }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     const fs::path path = options.operands[0];
     if (std::error_code error; !fs::exists(path, error)) {
@@ -320,8 +478,7 @@ int Invocation::Pack(const Options& options) {
     if (!group) {
         return Refused(group.error());
     }
-    if (Status saved =
-            SaveGroupDataFile(buffer, *options.output, key_, group->rows, group->objects.objectNames);
+    if (Status saved = SaveGroupDataFile(buffer, *output, key_, group->rows, group->objects.objectNames);
         !saved) {
         return Refused(saved.error());
     }
@@ -336,6 +493,7 @@ CliEnvironment CliEnvironmentFromProcess() {
         environment.keySetting = key;
     }
     environment.localeId = LocaleIdFromEnvironment();
+    environment.errorsToTerminal = ::isatty(STDERR_FILENO) == 1;
     return environment;
 }
 

@@ -14,8 +14,10 @@ std::string& ReportLines::NextSlot() {
 }
 
 void ReportLines::Append(std::string&& line) {
+    // The caller's string takes the slot's old memory but none of its old text.
     std::string& slot = NextSlot();
     slot.swap(line);
+    line.clear();
 }
 
 void ReportLines::Append(const std::string& line) {

@@ -11,8 +11,8 @@ namespace zevo {
 // dropped by Clear keep their memory for the next report, as a run rebuilds the report every time.
 class ReportLines {
 public:
-    // Adds `line`. The string handed in takes back the memory of a line dropped earlier, so a caller that
-    // clears and refills one line variable reuses that memory too.
+    // Adds `line`. The string handed in is left empty, holding the memory of a line dropped earlier, so a
+    // caller that refills one line variable reuses that memory too.
     void Append(std::string&& line);
     void Append(const std::string& line);
     void AppendEmpty();

@@ -4,22 +4,19 @@
 #include <string>
 
 #include "core/Text.h"
+#include "measures/ObjectColumns.h"
 
 namespace zevo {
 namespace {
 
 // The label line over the objects' columns and the line of their values.
-void AppendObjectColumns(const AnalysisState& state, const long double* values, const ReportFormatter& format,
-                         ReportLines& report) {
+void AppendObjectColumns(std::span<const std::string> shortNames, const ObjectValues& values,
+                         const ReportFormatter& format, ReportLines& report) {
     std::string line;
-    line.reserve(static_cast<std::size_t>(10 * state.n + 8));
-    format.Append(line, "%17s", {state.ShortObjectNames[0]});
-    for (int32_t i = 1; i < state.n; ++i) {
-        format.Append(line, "%10s", {state.ShortObjectNames[i]});
-    }
+    line.reserve(10 * shortNames.size() + 8);
+    AppendObjectLabels(line, shortNames, 17, format);
     report.Append(std::move(line));
-    line.clear();
-    for (int32_t i = 0; i < state.n; ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
         format.Append(line, i == 0 ? "%17.2f" : "%10.2f", {values[i]});
     }
     report.Append(std::move(line));
@@ -27,8 +24,7 @@ void AppendObjectColumns(const AnalysisState& state, const long double* values, 
 
 } // namespace
 
-void AppendCompetenceSection(const AnalysisState& state, std::span<const ExpertRow> experts,
-                             const ReportFormatter& format, ReportLines& report) {
+CompetenceResult ComputeCompetence(const AnalysisState& state) {
     const int32_t m = state.m;
     const int32_t n = state.n;
     const int64_t L = state.L;
@@ -68,42 +64,47 @@ void AppendCompetenceSection(const AnalysisState& state, std::span<const ExpertR
         sumU2 += u2[e];
     }
 
+    CompetenceResult result;
+    result.equalCompetence = 1.0L / m;
+    // Pass 0: equal competences. Pass 1 only turns them into K1; pass 2 gives the means under K1 and
+    // then the competences K2 computed from them.
+    for (int32_t i = 0; i < n; ++i) {
+        result.equalMeans.push_back(static_cast<long double>(totals[i]) / (m * L));
+        result.weightedMeans.push_back(static_cast<long double>(w[i]) / (L * sumU1));
+    }
+    for (int32_t e = 0; e < m; ++e) {
+        result.competences.push_back(static_cast<long double>(u2[e]) / sumU2);
+    }
+    return result;
+}
+
+void AppendCompetenceSection(const CompetenceResult& competence, std::span<const std::string> shortNames,
+                             std::span<const ExpertRow> experts, const ReportFormatter& format,
+                             ReportLines& report) {
     report.AppendEmpty();
     report.Append("*******Оценка важности объектов с учетом компетентности экспертов");
-
-    // Pass 0: equal competences.
-    long double means[MaxObjects];
-    for (int32_t i = 0; i < n; ++i) {
-        means[i] = static_cast<long double>(totals[i]) / (m * L);
-    }
     report.Append(" ");
     std::string caption = "Средние оценки объектов (при условии равенства компетенций экспертов - ";
-    AppendFixed(caption, 1.0L / m, 2, format.DecimalSeparator());
+    AppendFixed(caption, competence.equalCompetence, 2, format.DecimalSeparator());
     caption += ")";
     report.Append(std::move(caption));
-    AppendObjectColumns(state, means, format, report);
+    AppendObjectColumns(shortNames, competence.equalMeans, format, report);
     report.Append(" ");
     report.Append("*******Относительные показатели компетентностей экспертов");
     report.Append("                  (начальные условия - равенство)");
 
-    // Pass 1 only turns the equal competences into K1; pass 2 prints the means under K1 and then the
-    // competences K2 computed from them.
-    for (int32_t i = 0; i < n; ++i) {
-        means[i] = static_cast<long double>(w[i]) / (L * sumU1);
-    }
     report.Append(" ");
     report.Append("Средние оценки объектов (с учетом рассчитанных показателей компетенций экспертов)");
-    AppendObjectColumns(state, means, format, report);
+    AppendObjectColumns(shortNames, competence.weightedMeans, format, report);
 
     report.Append("Относительные показатели компетентностей экспертов");
     std::string names = "       ";
     std::string competences = "       ";
-    names.reserve(static_cast<std::size_t>(10 * m + 8));
-    competences.reserve(static_cast<std::size_t>(10 * m + 8));
-    for (int32_t e = 0; e < m; ++e) {
-        format.Append(names, "%10s",
-                      {FirstChars(experts[static_cast<std::size_t>(e)].name, ShortNameLength)});
-        format.Append(competences, "%10.2f", {static_cast<long double>(u2[e]) / sumU2});
+    names.reserve(10 * competence.competences.size() + 8);
+    competences.reserve(10 * competence.competences.size() + 8);
+    for (std::size_t e = 0; e < competence.competences.size(); ++e) {
+        format.Append(names, "%10s", {FirstChars(experts[e].name, ShortNameLength)});
+        format.Append(competences, "%10.2f", {competence.competences[e]});
     }
     report.Append(std::move(names));
     report.Append(std::move(competences));

@@ -27,11 +27,11 @@ void ComputeConcordance(AnalysisState& state) {
     state.W = 1 - h / hMax;
 }
 
-void AppendConcordanceSection(const AnalysisState& state, const ReportFormatter& format,
+void AppendConcordanceSection(const ConcordanceResult& concordance, const ReportFormatter& format,
                               ReportLines& report) {
     report.AppendEmpty();
     report.Append("*******Коэффициент согласия мнений экспертов");
-    report.Append(format("Энтропийный коэффициент конкордации Wэ = %5.3f [min=0 max=1].", {state.W}));
+    report.Append(format("Энтропийный коэффициент конкордации Wэ = %5.3f [min=0 max=1].", {concordance.W}));
 }
 
 } // namespace zevo

@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "core/ReportFormat.h"
 #include "core/ReportLines.h"
+#include "measures/MeasureResults.h"
 
 namespace zevo {
 
@@ -10,6 +11,7 @@ namespace zevo {
 void ComputeConcordance(AnalysisState& state);
 
 // Empty line, heading and the line with W.
-void AppendConcordanceSection(const AnalysisState& state, const ReportFormatter& format, ReportLines& report);
+void AppendConcordanceSection(const ConcordanceResult& concordance, const ReportFormatter& format,
+                              ReportLines& report);
 
 } // namespace zevo

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "measures/ObjectColumns.h"
+
 namespace zevo {
 
-void WriteImportanceCoefficients(const AnalysisState& state, const ReportFormatter& format,
-                                 ReportLines& report) {
+ImportanceResult ComputeImportanceCoefficients(const AnalysisState& state) {
     const int32_t n = state.n;
 
     // The share matrix is P = C / m with C the pair counts, so P^k applied to the ones is C^k applied to
@@ -32,21 +33,30 @@ void WriteImportanceCoefficients(const AnalysisState& state, const ReportFormatt
         --k;
     }
 
+    ImportanceResult result;
+    result.power = k + 1;
+    // The coefficients add up to 1, so their mean is 1/n.
+    result.mean = 1.0L / n;
+    result.coefficients.resize(static_cast<std::size_t>(n));
+    for (int32_t a = 0; a < n; ++a) {
+        result.coefficients[a] = static_cast<long double>(powers[k][a]) / totals[k];
+    }
+    return result;
+}
+
+void WriteImportanceCoefficients(const ImportanceResult& importance, std::span<const std::string> shortNames,
+                                 const ReportFormatter& format, ReportLines& report) {
     report.AppendEmpty();
     report.Append("*******Коэффициенты относительной важности объектов [Сумма = 1.00]");
     std::string line;
-    line.reserve(static_cast<std::size_t>(10 * n + 8));
+    line.reserve(10 * shortNames.size() + 8);
     format.Append(line, "%7s", {"Xcp."});
-    for (int32_t a = 0; a < n; ++a) {
-        format.Append(line, "%10s", {state.ShortObjectNames[a]});
-    }
+    AppendObjectLabels(line, shortNames, 10, format);
     report.Append(std::move(line));
 
-    line.clear();
-    // The coefficients add up to 1, so their mean is 1/n.
-    format.Append(line, "%7.2f", {1.0L / n});
-    for (int32_t a = 0; a < n; ++a) {
-        format.Append(line, "%10.2f", {static_cast<long double>(powers[k][a]) / totals[k]});
+    format.Append(line, "%7.2f", {importance.mean});
+    for (const long double coefficient : importance.coefficients) {
+        format.Append(line, "%10.2f", {coefficient});
     }
     report.Append(std::move(line));
 }

@@ -1,9 +1,10 @@
 #include "measures/Functions.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <string>
+
+#include "measures/ObjectColumns.h"
 
 namespace zevo {
 namespace {
@@ -22,43 +23,6 @@ long double DeviateOfCentered(long double a) {
         return numerator / denominator;
     }
     return a > 0 ? 3.2L : -3.2L;
-}
-
-// NormalHalfIntegral of `count` values at once. Both continued fractions are evaluated 28 levels deep
-// from the bottom up; going through the levels for all values together lets their chains of divisions
-// overlap, and each value still sees exactly the operations it would see alone.
-void NormalHalfIntegrals(const long double* x, int32_t count, long double* result) {
-    assert(count >= 0 && count <= MaxObjects);
-    long double t[MaxObjects];
-    long double x2[MaxObjects];
-    long double e[MaxObjects] = {};
-    bool small[MaxObjects];
-    for (int32_t i = 0; i < count; ++i) {
-        t[i] = std::fabs(x[i]);
-        x2[i] = x[i] * x[i];
-        small[i] = t[i] < 2;
-    }
-    for (int k = 28; k >= 2; k -= 2) {
-        for (int32_t i = 0; i < count; ++i) {
-            if (small[i]) {
-                // Levels of even k subtract the level below, levels of odd k add it.
-                e[i] = k * x2[i] / ((2 * k + 1) - e[i]);
-                e[i] = (k - 1) * x2[i] / ((2 * k - 1) + e[i]);
-            } else {
-                e[i] = k / (t[i] + e[i]);
-                e[i] = (k - 1) / (t[i] + e[i]);
-            }
-        }
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        const long double phi = std::exp(-x[i] * x[i] / 2) / std::sqrt(kTwoPi);
-        // The upper tail Q beyond |x|.
-        long double q = small[i] ? 0.5L - t[i] * phi / (1 - e[i]) : phi / (t[i] + e[i]);
-        if (x[i] < 0) {
-            q = 1 - q;
-        }
-        result[i] = 0.5L - q;
-    }
 }
 
 // The rows of the section: the label and the n values in their columns.
@@ -93,13 +57,31 @@ long double InverseNormal(long double p) {
 }
 
 long double NormalHalfIntegral(long double x) {
-    long double result = 0;
-    NormalHalfIntegrals(&x, 1, &result);
-    return result;
+    // Both continued fractions are evaluated 28 levels deep from the bottom up.
+    const long double t = std::fabs(x);
+    const long double x2 = x * x;
+    const bool small = t < 2;
+    long double e = 0;
+    for (int k = 28; k >= 2; k -= 2) {
+        if (small) {
+            // Levels of even k subtract the level below, levels of odd k add it.
+            e = k * x2 / ((2 * k + 1) - e);
+            e = (k - 1) * x2 / ((2 * k - 1) + e);
+        } else {
+            e = k / (t + e);
+            e = (k - 1) / (t + e);
+        }
+    }
+    const long double phi = std::exp(-x * x / 2) / std::sqrt(kTwoPi);
+    // The upper tail Q beyond |x|.
+    long double q = small ? 0.5L - t * phi / (1 - e) : phi / (t + e);
+    if (x < 0) {
+        q = 1 - q;
+    }
+    return 0.5L - q;
 }
 
-void WriteProbabilisticImportance(const AnalysisState& state, const ReportFormatter& format,
-                                  ReportLines& report) {
+ProbabilisticResult ComputeProbabilisticImportance(const AnalysisState& state) {
     const int32_t m = state.m;
     const int32_t n = state.n;
 
@@ -129,30 +111,34 @@ void WriteProbabilisticImportance(const AnalysisState& state, const ReportFormat
     }
 
     long double real[MaxObjects];
-    NormalHalfIntegrals(mean, n, real);
     for (int32_t r = 0; r < n; ++r) {
-        real[r] = mean[r] > 0 ? real[r] + 0.5L : real[r];
+        const long double half = NormalHalfIntegral(mean[r]);
+        real[r] = mean[r] > 0 ? half + 0.5L : half;
     }
 
-    long double shiftedMeans[MaxObjects];
-    long double relativeMeans[MaxObjects];
-    long double shiftedReals[MaxObjects];
-    long double weights[MaxObjects];
-    ShiftAndNormalise(mean, n, shiftedMeans, relativeMeans);
-    ShiftAndNormalise(real, n, shiftedReals, weights);
+    ProbabilisticResult result;
+    const auto objects = static_cast<std::size_t>(n);
+    result.means.resize(objects);
+    result.relativeMeans.resize(objects);
+    result.real.resize(objects);
+    result.relativeWeights.resize(objects);
+    ShiftAndNormalise(mean, n, result.means.data(), result.relativeMeans.data());
+    ShiftAndNormalise(real, n, result.real.data(), result.relativeWeights.data());
+    return result;
+}
 
+void WriteProbabilisticImportance(const ProbabilisticResult& model, std::span<const std::string> shortNames,
+                                  const ReportFormatter& format, ReportLines& report) {
+    const auto n = static_cast<int32_t>(shortNames.size());
     report.AppendEmpty();
     report.Append("*******Расчет показателей относительной важности объектов по веpоятностной модели");
     std::string line;
-    format.Append(line, "%17s", {state.ShortObjectNames[0]});
-    for (int32_t r = 1; r < n; ++r) {
-        format.Append(line, "%10s", {state.ShortObjectNames[r]});
-    }
+    AppendObjectLabels(line, shortNames, 17, format);
     report.Append(std::move(line));
-    AppendValueRow("Сpедние", shiftedMeans, n, format, report);
-    AppendValueRow("Отн.срд", relativeMeans, n, format, report);
-    AppendValueRow("Реальн.", shiftedReals, n, format, report);
-    AppendValueRow("Отн.вес", weights, n, format, report);
+    AppendValueRow("Сpедние", model.means.data(), n, format, report);
+    AppendValueRow("Отн.срд", model.relativeMeans.data(), n, format, report);
+    AppendValueRow("Реальн.", model.real.data(), n, format, report);
+    AppendValueRow("Отн.вес", model.relativeWeights.data(), n, format, report);
 }
 
 } // namespace zevo

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "measures/ObjectColumns.h"
+
 namespace zevo {
 namespace {
 
@@ -35,28 +37,22 @@ private:
 
 } // namespace
 
-void WriteScoreTable(const AnalysisState& state, double outlierFactor, const ReportFormatter& format,
-                     ReportLines& report) {
+ScoreTableResult ComputeScoreTable(const AnalysisState& state, double outlierFactor) {
     const int32_t m = state.m;
     const int32_t n = state.n;
+    const auto objects = static_cast<std::size_t>(n);
     const long double factor = std::round(static_cast<long double>(outlierFactor) * kFactorScale);
-    const std::size_t width = static_cast<std::size_t>(4 * m + 28);
 
-    std::string line;
-    line.reserve(width + 8);
-    format.Append(line, "%13d", {1});
-    for (int32_t k = 2; k <= m; ++k) {
-        format.Append(line, "%4d", {k});
-    }
-    line += "  Sum   M   V%  SD";
-    report.Append(std::move(line));
-    const std::string rule(width, '-');
-    report.Append(rule);
+    ScoreTableResult r;
+    r.outlierFactor = outlierFactor;
+    r.points.assign(static_cast<std::size_t>(m), std::vector<int32_t>(objects));
+    r.outliers.assign(static_cast<std::size_t>(m), std::vector<bool>(objects));
+    r.totals.resize(objects);
+    r.means.resize(objects);
+    r.sd.resize(objects);
+    r.variationPercent.resize(objects);
+    r.circularTriads.assign(state.CircularTriadCount.begin(), state.CircularTriadCount.begin() + m);
 
-    // A score field is one of at most 2n texts (points 0 to n - 1, marked or not); each is formatted
-    // once, when first needed.
-    std::string scoreFields[2][MaxObjects];
-    int64_t totals[MaxObjects] = {};
     int64_t totalOfTotals = 0;
     long double sumOfSD = 0;
     long double sumOfV = 0;
@@ -70,97 +66,124 @@ void WriteScoreTable(const AnalysisState& state, double outlierFactor, const Rep
             const int64_t d = int64_t{m} * state.ScoreMatrix[k][a] - total;
             q += d * d;
         }
-        totals[a] = total;
-        totalOfTotals += total;
         const OutlierRule outliers(m, total, q, factor);
-
-        line.clear();
-        line.reserve(width);
-        format.Append(line, "%10s", {state.ShortObjectNames[a]});
         for (int32_t k = 0; k < m; ++k) {
             const int32_t points = state.ScoreMatrix[k][a];
-            const bool marked = outliers.Marks(points);
-            std::string& field = scoreFields[marked ? 1 : 0][points];
-            if (field.empty()) {
-                format.Append(field, "%3d%1s", {points, marked ? "v" : " "});
-            }
-            line += field;
+            r.points[k][a] = points;
+            r.outliers[k][a] = outliers.Marks(points);
         }
         const long double mean = state.ObjectMeans[a];
         const long double sd = state.ObjectSD[a];
         const double variation = total > 0 ? static_cast<double>(100 * sd / mean) : 0.0;
-        format.Append(line, "%4.0f%5.1f%4.0f%5.2f", {state.ObjectTotals[a], mean, variation, sd});
-        report.Append(std::move(line));
+        r.totals[a] = total;
+        r.means[a] = mean;
+        r.sd[a] = sd;
+        r.variationPercent[a] = variation;
+        totalOfTotals += total;
         sumOfSD += sd;
         sumOfV += variation;
     }
-    report.Append(rule);
-
-    line.clear();
-    line.reserve(width);
-    format.Append(line, "%10s", {"NЦик.тр"});
-    for (int32_t k = 0; k < m; ++k) {
-        format.Append(line, k == 0 ? "%3d" : "%4d", {state.CircularTriadCount[k]});
-    }
     // The totals are whole numbers, so their column means are taken from the integer sum at once.
-    const long double meanTotal = static_cast<long double>(totalOfTotals) / n;
-    const long double meanMean = static_cast<long double>(totalOfTotals) / (int64_t{m} * n);
-    format.Append(line, "%5.0f%5.1f%4.0f%5.2f", {meanTotal, meanMean, sumOfV / n, sumOfSD / n});
-    report.Append(std::move(line));
-
-    report.AppendEmpty();
-    line.clear();
-    format.Append(line, "%14d", {1});
-    for (int32_t a = 2; a <= n; ++a) {
-        format.Append(line, "%10d", {a});
-    }
-    report.Append(std::move(line));
-
-    line.clear();
-    format.Append(line, "%14s", {state.ShortObjectNames[0]});
-    for (int32_t a = 1; a < n; ++a) {
-        format.Append(line, "%10s", {state.ShortObjectNames[a]});
-    }
-    line += " Х.ср";
-    report.Append(std::move(line));
+    r.columnMeans.total = static_cast<long double>(totalOfTotals) / n;
+    r.columnMeans.mean = static_cast<long double>(totalOfTotals) / (int64_t{m} * n);
+    r.columnMeans.variationPercent = sumOfV / n;
+    r.columnMeans.sd = sumOfSD / n;
 
     // Ranks by total points with ties averaged: an object with `below` objects of smaller total and
     // `equal` objects of the same total (itself included) holds the ascending positions below + 1 to
     // below + equal, whose mean is below + (equal + 1) / 2. The shown rank counts from the top, and
     // twice every rank is a whole number, so the halves of ties are exact.
-    line.clear();
-    line += "Ранг";
+    r.ranks.resize(objects);
     for (int32_t a = 0; a < n; ++a) {
         int32_t below = 0;
         int32_t equal = 0;
         for (int32_t b = 0; b < n; ++b) {
-            below += totals[b] < totals[a] ? 1 : 0;
-            equal += totals[b] == totals[a] ? 1 : 0;
+            below += r.totals[b] < r.totals[a] ? 1 : 0;
+            equal += r.totals[b] == r.totals[a] ? 1 : 0;
         }
         const int32_t twiceAscending = 2 * below + equal + 1;
-        const long double shown = static_cast<long double>(2 * (n + 1) - twiceAscending) / 2;
-        format.Append(line, "%10.1f", {shown});
+        r.ranks[a] = static_cast<long double>(2 * (n + 1) - twiceAscending) / 2;
     }
-    format.Append(line, "%5.1f", {static_cast<long double>(n + 1) / 2});
-    report.Append(std::move(line));
+    r.columnMeans.rank = static_cast<long double>(n + 1) / 2;
 
     // P = (n/2 + total) * 100 / n^2 = 50 * (n + 2 * total) / n^2: one division of whole numbers each,
     // so that the halves of the rounding rule are met exactly.
     const int64_t nn = int64_t{n} * n;
     const int64_t sumOfDoubled = nn + 2 * totalOfTotals; // the sum over the objects of n + 2 * total
-    line.clear();
-    line += "   %";
+    r.percent.resize(objects);
+    r.percentShare.resize(objects);
     for (int32_t a = 0; a < n; ++a) {
-        const long double percentage = static_cast<long double>(50 * (n + 2 * totals[a])) / nn;
-        format.Append(line, "%10.0f", {percentage});
+        r.percent[a] = static_cast<long double>(50 * (n + 2 * r.totals[a])) / nn;
+        r.percentShare[a] = static_cast<long double>(n + 2 * r.totals[a]) / sumOfDoubled;
     }
-    format.Append(line, "%5.0f", {static_cast<long double>(50 * sumOfDoubled) / (nn * n)});
+    r.columnMeans.percent = static_cast<long double>(50 * sumOfDoubled) / (nn * n);
+    return r;
+}
+
+void WriteScoreTable(const ScoreTableResult& table, std::span<const std::string> shortNames,
+                     const ReportFormatter& format, ReportLines& report) {
+    const auto m = static_cast<int32_t>(table.points.size());
+    const auto n = static_cast<int32_t>(table.totals.size());
+    const std::size_t width = static_cast<std::size_t>(4 * m + 28);
+
+    std::string line;
+    line.reserve(width + 8);
+    format.Append(line, "%13d", {1});
+    for (int32_t k = 2; k <= m; ++k) {
+        format.Append(line, "%4d", {k});
+    }
+    line += "  Sum   M   V%  SD";
+    report.Append(std::move(line));
+    const std::string rule(width, '-');
+    report.Append(rule);
+
+    for (int32_t a = 0; a < n; ++a) {
+        line.reserve(width);
+        format.Append(line, "%10s", {shortNames[a]});
+        for (int32_t k = 0; k < m; ++k) {
+            format.Append(line, "%3d%1s", {table.points[k][a], table.outliers[k][a] ? "v" : " "});
+        }
+        format.Append(line, "%4.0f%5.1f%4.0f%5.2f",
+                      {static_cast<long double>(table.totals[a]), table.means[a], table.variationPercent[a],
+                       table.sd[a]});
+        report.Append(std::move(line));
+    }
+    report.Append(rule);
+
+    const ScoreTableResult::ColumnMeans& means = table.columnMeans;
+    line.reserve(width);
+    format.Append(line, "%10s", {"NЦик.тр"});
+    for (int32_t k = 0; k < m; ++k) {
+        format.Append(line, k == 0 ? "%3d" : "%4d", {table.circularTriads[k]});
+    }
+    format.Append(line, "%5.0f%5.1f%4.0f%5.2f", {means.total, means.mean, means.variationPercent, means.sd});
     report.Append(std::move(line));
 
-    line.clear();
+    report.AppendEmpty();
+    AppendColumnNumbers(line, n, 14, format);
+    report.Append(std::move(line));
+
+    AppendObjectLabels(line, shortNames, 14, format);
+    line += " Х.ср";
+    report.Append(std::move(line));
+
+    line += "Ранг";
+    for (int32_t a = 0; a < n; ++a) {
+        format.Append(line, "%10.1f", {table.ranks[a]});
+    }
+    format.Append(line, "%5.1f", {means.rank});
+    report.Append(std::move(line));
+
+    line += "   %";
+    for (int32_t a = 0; a < n; ++a) {
+        format.Append(line, "%10.0f", {table.percent[a]});
+    }
+    format.Append(line, "%5.0f", {means.percent});
+    report.Append(std::move(line));
+
     line += "От.%";
     for (int32_t a = 0; a < n; ++a) {
-        format.Append(line, "%10.2f", {static_cast<long double>(n + 2 * totals[a]) / sumOfDoubled});
+        format.Append(line, "%10.2f", {table.percentShare[a]});
     }
     report.Append(std::move(line));
 }

@@ -25,6 +25,6 @@ zevo_need_packages() {
 }
 
 # What building the programs needs.
-zevo_build_packages=(cmake g++ ninja-build libicu-dev qt6-base-dev fonts-liberation2)
+zevo_build_packages=(cmake g++ ninja-build libicu-dev qt6-base-dev fonts-liberation2 nlohmann-json3-dev)
 
 zevo_jobs() { nproc 2>/dev/null || echo 2; }

@@ -27,7 +27,7 @@
 #include <windows.h>
 #endif
 
-#include "core/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"

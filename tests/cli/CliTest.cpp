@@ -68,6 +68,12 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         {"report", group.string(), "--output", "a", "--output", "b"},
         {"pack", group.string()},
         {"decipher", "x", "--outlier", "2"},
+        {"report", group.string(), "--format", "xml"},
+        {"report", group.string(), "--jobs", "2"},
+        {"report", group.string(), "--output-dir", "d", "--output", "a"},
+        {"report", group.string(), "--output-dir", "d", "--jobs", "0"},
+        {"report", group.string(), "--output-dir", "d", "--jobs", "many"},
+        {"report", group.string(), "--", "--output", "a"},
     };
     for (const auto& args : cases) {
         const Outcome o = Run(args);
@@ -76,6 +82,89 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         EXPECT_EQ(o.out, "");
     }
     EXPECT_FALSE(fs::exists(dir_ / "a"));
+    EXPECT_FALSE(fs::exists("d"));
+}
+
+TEST_F(CliTest, DoubleDashEndsTheOptionsSoAPathMayBeginWithADash) {
+    const fs::path group = MakeGroup();
+    const fs::path dashed = dir_ / "-G7";
+    fs::rename(group, dashed);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_.path());
+    const Outcome o = Run({"report", "--outlier", "2", "--", "-G7"});
+    const Outcome unended = Run({"report", "-G7"});
+    fs::current_path(previous);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.out.starts_with("       Анализ парных сравнений для группы: -G7  Дата: ")) << o.out;
+    EXPECT_EQ(unended.status, 2);
+}
+
+TEST_F(CliTest, JsonGoesToStandardOutputOrAFileAlike) {
+    const fs::path group = MakeGroup();
+    const Outcome screen = Run({"report", group.string(), "--format", "json"});
+    ASSERT_EQ(screen.status, 0) << screen.err;
+    EXPECT_TRUE(screen.out.starts_with("{\n  \"format\": \"zevo-pair-results/1\",\n")) << screen.out;
+    EXPECT_NE(screen.out.find("\"group\": \"G7\""), std::string::npos);
+    EXPECT_NE(screen.out.find("\"name\": \"Иванов\""), std::string::npos);
+    ASSERT_EQ(Run({"report", group.string(), "--format=json", "--output", (dir_ / "r.json").string()}).status,
+              0);
+    EXPECT_EQ(ReadBytes(dir_ / "r.json"), screen.out);
+    EXPECT_EQ(Run({"report", group.string(), "--format", "text"}).out, Run({"report", group.string()}).out);
+
+    WriteAnswerFile(group / "dPair.cry", AnswerFile("Short", {"A", "B", "C", "D"}, "11111"));
+    const Outcome refused =
+        Run({"report", group.string(), "--format", "json", "--output", (dir_ / "x.json").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Short"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.json"));
+    EXPECT_EQ(Run({"report", group.string(), "--format", "json"}).out, "");
+}
+
+TEST_F(CliTest, ManyGroupsGiveTheFilesOfSingleCalls) {
+    fixtures::TempDir groups;
+    std::vector<std::string> args = {"report"};
+    for (const char* name : {"A1", "B2", "Группа"}) {
+        const fs::path folder = groups / name;
+        fs::create_directories(folder);
+        WriteAnswerFile(folder / "aPair.cry",
+                        AnswerFile("Иванов", {"X", "Y", "Z"}, name[0] == 'A' ? "111" : "101"));
+        WriteAnswerFile(folder / "bPair.cry", AnswerFile("Petrov", {"X", "Y", "Z"}, "011"));
+        args.push_back(folder.string());
+    }
+    WriteBytes(groups / "data.cry", "not a group data file");
+    for (const char* format : {"text", "json"}) {
+        const fs::path out = dir_ / format;
+        std::vector<std::string> many = args;
+        many.insert(many.end(), {(groups / "data.cry").string(), "--output-dir", out.string(), "--format",
+                                 format, "--jobs", "2"});
+        const Outcome o = Run(many);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(o.out, "4 groups: 3 done, 1 refused\n");
+        EXPECT_NE(o.err.find("data.cry"), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\r'), std::string::npos) << "no progress bar off a terminal";
+        for (std::size_t k = 1; k < args.size(); ++k) {
+            const std::string code = fs::path(args[k]).filename().string();
+            const fs::path single = dir_ / "single";
+            ASSERT_EQ(Run({"report", args[k], "--format", format, "--output", single.string()}).status, 0);
+            const std::string name = std::string(format) == "json" ? code + ".json" : code + " Pair.rtf";
+            EXPECT_EQ(ReadBytes(out / name), ReadBytes(single)) << name;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
+    }
+}
+
+TEST_F(CliTest, ManyGroupsWithOneCodeTwiceWriteNothing) {
+    const fs::path group = MakeGroup();
+    fixtures::TempDir other;
+    const fs::path same = MakeGroupIn(other.path());
+    const Outcome o = Run({"report", group.string(), same.string(), "--output-dir", (dir_ / "out").string()});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("\"G7\""), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+    WriteBytes(dir_ / "file", "x");
+    const Outcome notAFolder = Run({"report", group.string(), "--output-dir", (dir_ / "file").string()});
+    EXPECT_EQ(notAFolder.status, 1);
+    EXPECT_EQ(ReadBytes(dir_ / "file"), "x");
 }
 
 TEST_F(CliTest, HelpAndVersion) {

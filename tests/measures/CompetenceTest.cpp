@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> Section(const Group& g, const ReportFormatter& format = kPoint) {
     ReportLines report;
-    AppendCompetenceSection(g.state, g.experts, format, report);
+    AppendCompetenceSection(ComputeCompetence(g.state), g.ShortNames(), g.experts, format, report);
     return LinesOf(report);
 }
 

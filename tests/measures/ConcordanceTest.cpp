@@ -68,7 +68,7 @@ TEST(ConcordanceSection, IsHeadingAndOneLineWithThreeDecimals) {
     for (const SectionCase& c : cases) {
         const Group g = MakeGroup(3, c.answers);
         ReportLines report;
-        AppendConcordanceSection(g.state, *c.format, report);
+        AppendConcordanceSection(ConcordanceResult{g.state.W}, *c.format, report);
         EXPECT_EQ(LinesOf(report),
                   (std::vector<std::string>{"", "*******Коэффициент согласия мнений экспертов", c.line}));
     }

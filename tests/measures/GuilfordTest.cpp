@@ -14,7 +14,8 @@ class Guilford : public ::testing::Test {
 protected:
     std::vector<std::string> Ranking(const Group& g, const LocaleServices& locale) {
         ReportLines report;
-        AppendGuilfordRanking(g.state, ReportFormatter(locale.DecimalSeparator()), locale, report);
+        const ReportFormatter format(locale.DecimalSeparator());
+        AppendGuilfordRanking(ComputeGuilfordRanking(g.state, format, locale), g.Names(), format, report);
         return LinesOf(report);
     }
     std::vector<std::string> Ranking(const Group& g) { return Ranking(g, *english_); }
@@ -79,8 +80,8 @@ TEST_F(Guilford, NamesCompareWithoutCaseByTheLocale) {
 TEST_F(Guilford, EveryObjectHasItsLineAlsoOnRepeatedRuns) {
     const Group g = MakeGroup(2, {"1", "0"}, {"Same", "Same"});
     ReportLines report;
-    AppendGuilfordRanking(g.state, kPoint, *english_, report);
-    AppendGuilfordRanking(g.state, kPoint, *english_, report);
+    AppendGuilfordRanking(ComputeGuilfordRanking(g.state, kPoint, *english_), g.Names(), kPoint, report);
+    AppendGuilfordRanking(ComputeGuilfordRanking(g.state, kPoint, *english_), g.Names(), kPoint, report);
     const std::vector<std::string> section = {"", kHeading, " 1   50.0 %  Same", " 2   50.0 %  Same"};
     std::vector<std::string> twice = section;
     twice.insert(twice.end(), section.begin(), section.end());

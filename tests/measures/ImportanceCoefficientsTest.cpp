@@ -24,7 +24,7 @@ TEST_P(ImportanceCoefficients, AreTheFourthPowerOfTheSharesNormalised) {
     const CoefficientCase& c = GetParam();
     const Group g = MakeGroup(c.n, c.answers);
     ReportLines report;
-    WriteImportanceCoefficients(g.state, kPoint, report);
+    WriteImportanceCoefficients(ComputeImportanceCoefficients(g.state), g.ShortNames(), kPoint, report);
     std::string names = "   Xcp.";
     for (int32_t a = 1; a <= c.n; ++a) {
         names += (a < 10 ? "        O" : "       O") + std::to_string(a);
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ImportanceCoefficients, UseTheLocaleDecimalSeparatorAndTheShortNames) {
     const Group g = MakeGroup(3, {"111", "101"}, {"Alpha", "Beta", "A name of ten"});
     ReportLines report;
-    WriteImportanceCoefficients(g.state, kComma, report);
+    WriteImportanceCoefficients(ComputeImportanceCoefficients(g.state), g.ShortNames(), kComma, report);
     EXPECT_EQ(LinesOf(report), (std::vector<std::string>{
                                    "",
                                    "*******Коэффициенты относительной важности объектов [Сумма = 1.00]",

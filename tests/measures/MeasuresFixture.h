@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ namespace zevo::testing {
 struct Group {
     AnalysisState state;
     std::vector<ExpertRow> experts;
+
+    // The first n object names, in full and as the tables' labels.
+    std::span<const std::string> Names() const {
+        return std::span(state.ObjectNames).first(static_cast<std::size_t>(state.n));
+    }
+    std::span<const std::string> ShortNames() const {
+        return std::span(state.ShortObjectNames).first(static_cast<std::size_t>(state.n));
+    }
 };
 Group MakeGroup(int32_t n, const std::vector<std::string>& answers,
                 const std::vector<std::string>& objects = {},

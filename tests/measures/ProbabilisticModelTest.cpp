@@ -45,13 +45,13 @@ TEST(NormalHalfIntegral, IsPhiMinusOneHalfOnBothBranches) {
 
 std::vector<std::string> Matrix(const Group& g, const ReportFormatter& format = kPoint) {
     ReportLines report;
-    WriteProbabilityMatrix(g.state, format, report);
+    WriteProbabilityMatrix(ComputeShareMatrix(g.state), g.ShortNames(), format, report);
     return LinesOf(report);
 }
 
 std::vector<std::string> Importance(const Group& g, const ReportFormatter& format = kPoint) {
     ReportLines report;
-    WriteProbabilisticImportance(g.state, format, report);
+    WriteProbabilisticImportance(ComputeProbabilisticImportance(g.state), g.ShortNames(), format, report);
     return LinesOf(report);
 }
 

@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> ScoreTable(const Group& g, double outlierFactor = 1.96,
                                     const ReportFormatter& format = kPoint) {
     ReportLines report;
-    WriteScoreTable(g.state, outlierFactor, format, report);
+    WriteScoreTable(ComputeScoreTable(g.state, outlierFactor), g.ShortNames(), format, report);
     return LinesOf(report);
 }
 

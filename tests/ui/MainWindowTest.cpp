@@ -16,7 +16,7 @@
 
 #include "WindowFixture.h"
 #include "cli/Cli.h"
-#include "core/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
 #include "ui/DecimalSpinEdit.h"

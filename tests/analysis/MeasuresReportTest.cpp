@@ -1,4 +1,4 @@
-#include "core/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
 
 #include <gtest/gtest.h>
 

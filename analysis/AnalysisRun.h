@@ -1,0 +1,39 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "analysis/AnalysisResults.h"
+#include "core/AnalysisState.h"
+#include "core/Defaults.h"
+#include "core/ExpertRow.h"
+#include "core/LocaleServices.h"
+#include "core/ReportLines.h"
+#include "core/Result.h"
+
+namespace zevo {
+
+// What a run reads besides the state: the rows of the m experts (name, date, code, answers), the text
+// of the group-name field and the outlier factor.
+struct AnalysisInput {
+    std::span<const ExpertRow> experts;
+    std::string_view groupCode;
+    double outlierFactor = DefaultOutlierFactor;
+};
+
+// Validates every answer string's length against L, computes every array of the state and the
+// concordance, and returns every measure's result. A group that does not validate changes nothing in
+// the state, and the error says why.
+Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInput& input,
+                                        const LocaleServices& locale);
+
+// Replaces `report` with the whole text report of `results`: the frame (group, date and time, experts,
+// objects), then every section in order.
+void WriteReport(const AnalysisResults& results, const LocaleServices& locale, ReportLines& report);
+
+// The analysis run: ComputeAnalysis, then WriteReport. A group that does not validate changes nothing,
+// neither the state nor the report (the window stays silent about it; the command line prints it).
+Status RunAnalysis(AnalysisState& state, const AnalysisInput& input, const LocaleServices& locale,
+                   ReportLines& report);
+
+} // namespace zevo

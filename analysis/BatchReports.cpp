@@ -1,0 +1,132 @@
+#include "analysis/BatchReports.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "analysis/AnalysisRun.h"
+#include "analysis/GroupSource.h"
+#include "analysis/ResultsJson.h"
+#include "core/LocaleServices.h"
+#include "core/ReportLines.h"
+#include "core/Text.h"
+#include "files/FileIO.h"
+
+namespace zevo {
+
+namespace fs = std::filesystem;
+
+std::string OutputFileName(const std::string& groupCode, ResultsFormat format) {
+    return groupCode + (format == ResultsFormat::Json ? ".json" : " Pair.rtf");
+}
+
+std::optional<std::string> DuplicateGroupCodes(const std::vector<fs::path>& paths) {
+    std::map<std::string, std::size_t> first;
+    std::string message;
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        const std::string code = GroupCodeOfPath(paths[k]);
+        const auto [at, added] = first.emplace(code, k);
+        if (!added) {
+            if (!message.empty()) {
+                message += "; ";
+            }
+            message += DisplayPath(paths[k]) + " has the group code \"" + QuoteForMessage(code) + "\" of " +
+                       DisplayPath(paths[at->second]);
+        }
+    }
+    if (message.empty()) {
+        return std::nullopt;
+    }
+    return message;
+}
+
+namespace {
+
+// One worker's own tools: ICU's formatters and collators are not shared between threads.
+class Worker {
+public:
+    Worker(const BatchRequest& request, const CipherKey& key)
+        : request_(request), key_(key), locale_(CreateLocaleServices(request.localeId, request.fixedTime)) {}
+
+    Status Analyse(const fs::path& path) {
+        LoadedGroup group;
+        if (Status loaded = LoadGroup(path, key_, *locale_, buffer_, group); !loaded) {
+            return loaded;
+        }
+        Result<AnalysisResults> results = ComputeAnalysis(
+            group.state, AnalysisInput{group.rows, group.groupCode, request_.outlierFactor}, *locale_);
+        if (!results) {
+            return Error{DisplayPath(path) + ": " + results.error().message};
+        }
+        std::string bytes;
+        if (request_.format == ResultsFormat::Json) {
+            bytes = ResultsToJson(results.value());
+        } else {
+            WriteReport(results.value(), *locale_, report_);
+            bytes = EncodeReportFile(report_.Lines());
+        }
+        return WriteFileAtomically(
+            request_.outputFolder / PathOf(OutputFileName(group.groupCode, request_.format)), bytes);
+    }
+
+private:
+    static fs::path PathOf(const std::string& utf8) {
+        return fs::path(std::u8string(utf8.begin(), utf8.end()));
+    }
+
+    const BatchRequest& request_;
+    const CipherKey& key_;
+    std::unique_ptr<LocaleServices> locale_;
+    LineBuffer buffer_;
+    ReportLines report_;
+};
+
+} // namespace
+
+BatchOutcome RunBatchReports(const BatchRequest& request, const CipherKey& key,
+                             const std::function<void(std::size_t, std::size_t)>& progress) {
+    const std::size_t total = request.paths.size();
+    std::vector<std::optional<std::string>> refusals(total);
+    std::atomic<std::size_t> next{0};
+    std::mutex progressMutex;
+    std::size_t done = 0;
+
+    auto work = [&] {
+        Worker worker(request, key);
+        for (std::size_t k = next++; k < total; k = next++) {
+            Status status = worker.Analyse(request.paths[k]);
+            if (!status) {
+                refusals[k] = status.error().message;
+            }
+            const std::lock_guard lock(progressMutex);
+            ++done;
+            if (progress) {
+                progress(done, total);
+            }
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(request.jobs, 1)), total);
+    if (threads <= 1) {
+        work();
+    } else {
+        std::vector<std::jthread> pool;
+        pool.reserve(threads);
+        for (std::size_t t = 0; t < threads; ++t) {
+            pool.emplace_back(work);
+        }
+    }
+
+    BatchOutcome outcome;
+    for (std::optional<std::string>& refusal : refusals) {
+        if (refusal) {
+            outcome.refusals.push_back(std::move(*refusal));
+        } else {
+            ++outcome.written;
+        }
+    }
+    return outcome;
+}
+
+} // namespace zevo

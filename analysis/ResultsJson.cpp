@@ -1,0 +1,106 @@
+#include "analysis/ResultsJson.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/Version.h"
+
+namespace zevo {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Numbers(const ObjectValues& values) {
+    Json array = Json::array();
+    for (const long double value : values) {
+        array.push_back(static_cast<double>(value));
+    }
+    return array;
+}
+
+template <typename T> Json Array(const std::vector<T>& values) {
+    Json array = Json::array();
+    for (const T& value : values) {
+        array.push_back(value);
+    }
+    return array;
+}
+
+Json Scores(const ScoreTableResult& s) {
+    Json points = Json::array();
+    Json outliers = Json::array();
+    for (std::size_t e = 0; e < s.points.size(); ++e) {
+        points.push_back(Array(s.points[e]));
+        Json marks = Json::array();
+        for (const bool mark : s.outliers[e]) {
+            marks.push_back(mark);
+        }
+        outliers.push_back(std::move(marks));
+    }
+    Json json = Json::object();
+    json["points"] = std::move(points);
+    json["outliers"] = std::move(outliers);
+    json["totals"] = Array(s.totals);
+    json["means"] = Numbers(s.means);
+    json["sd"] = Numbers(s.sd);
+    json["variationPercent"] = Array(s.variationPercent);
+    json["circularTriads"] = Array(s.circularTriads);
+    json["ranks"] = Numbers(s.ranks);
+    json["percent"] = Numbers(s.percent);
+    json["percentShare"] = Numbers(s.percentShare);
+    return json;
+}
+
+Json Shares(const ShareMatrix& shares) {
+    Json rows = Json::array();
+    const auto n = static_cast<int32_t>(shares.counts.size());
+    for (int32_t i = 0; i < n; ++i) {
+        Json row = Json::array();
+        for (int32_t j = 0; j < n; ++j) {
+            row.push_back(i == j ? Json(nullptr) : Json(static_cast<double>(shares.Share(i, j))));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+std::string ResultsToJson(const AnalysisResults& results) {
+    const AnalysedGroup& group = results.group;
+    Json json = Json::object();
+    json["format"] = ResultsJsonFormat;
+    json["version"] = std::string(ProgramVersion);
+    json["group"] = group.code;
+    json["outlierFactor"] = group.outlierFactor;
+    Json experts = Json::array();
+    for (const ExpertRow& row : group.experts) {
+        experts.push_back(Json{
+            {"name", row.name}, {"code", row.code}, {"date", row.assessmentDate}, {"answers", row.answers}});
+    }
+    json["experts"] = std::move(experts);
+    json["objects"] = Array(group.objectNames);
+    json["concordance"] = static_cast<double>(results.concordance.W);
+    json["scores"] = Scores(results.scores);
+    Json guilford = Json::array();
+    for (const GuilfordEntry& entry : results.guilford.ranking) {
+        guilford.push_back(Json{{"object", entry.object}, {"score", static_cast<double>(entry.score)}});
+    }
+    json["guilford"] = std::move(guilford);
+    json["shares"] = Shares(results.shares);
+    const ProbabilisticResult& p = results.probabilistic;
+    json["probabilistic"] = Json{{"means", Numbers(p.means)},
+                                 {"relativeMeans", Numbers(p.relativeMeans)},
+                                 {"real", Numbers(p.real)},
+                                 {"relativeWeights", Numbers(p.relativeWeights)}};
+    json["importance"] =
+        Json{{"coefficients", Numbers(results.importance.coefficients)}, {"power", results.importance.power}};
+    const CompetenceResult& c = results.competence;
+    json["competence"] = Json{{"equalMeans", Numbers(c.equalMeans)},
+                              {"weightedMeans", Numbers(c.weightedMeans)},
+                              {"competences", Numbers(c.competences)}};
+    // Texts that are not valid UTF-8 (a name read from a damaged file) get U+FFFD rather than stopping
+    // the output.
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+} // namespace zevo
