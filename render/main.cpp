@@ -12,7 +12,19 @@
 #include "charts/RenderJob.h"
 #include "render/ScenePainter.h"
 
+namespace {
+
+// Qt's notes about the platform (no runtime folder, no display) are not the user's business; failures are.
+void OnlyFailures(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::cerr << "zevo-pair-render: " << message.toStdString() << "\n";
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    qInstallMessageHandler(OnlyFailures);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::ios::sync_with_stdio(false);
     std::freopen(nullptr, "rb", stdin);
