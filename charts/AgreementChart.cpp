@@ -53,9 +53,15 @@ ChartScene BuildAgreementChart(const ChartData& data, double width, double heigh
     const double right = width - style.margin;
     const std::size_t m = data.experts.size();
     const std::size_t n = data.objects.size();
-    const std::vector<LegendEntry> legend{{LegendEntry::Swatch::Box, kBlue, "баллы эксперта"},
-                                          {LegendEntry::Swatch::Box, kVermillion, "выброс"},
-                                          {LegendEntry::Swatch::Line, kInk, "средний балл группы"}};
+    bool anyOutlier = false;
+    for (const std::vector<bool>& row : data.outliers) {
+        anyOutlier = anyOutlier || std::ranges::find(row, true) != row.end();
+    }
+    std::vector<LegendEntry> legend{{LegendEntry::Swatch::Box, kBlue, "баллы эксперта"}};
+    if (anyOutlier) {
+        legend.push_back({LegendEntry::Swatch::Box, kVermillion, "выброс"});
+    }
+    legend.push_back({LegendEntry::Swatch::Line, kInk, "средний балл группы"});
     top += DrawLegend(paint, style, legend, left, right, top) + style.font * 0.4;
 
     std::vector<std::string> keyEntries;
@@ -101,9 +107,10 @@ ChartScene BuildAgreementChart(const ChartData& data, double width, double heigh
         const double px = left + panelWidth * static_cast<double>(e % columns);
         const double py = top + panelHeight * static_cast<double>(e / columns);
         const double innerLeft = px + axisWidth + 2;
-        const double innerRight = px + panelWidth - tickFont;
-        const double innerTop = py + titleFont * 1.5;
-        const double innerBottom = py + panelHeight - tickFont * 1.8;
+        // Panels keep a gutter between them, so that one's numbers do not run into the next one's name.
+        const double innerRight = px + panelWidth - style.font;
+        const double innerTop = py + titleFont * 1.7;
+        const double innerBottom = py + panelHeight - tickFont * 1.8 - style.font * 0.6;
         const FittedText name =
             FitText(data.experts[e], innerRight - innerLeft, titleFont, style.minFont, true);
         paint.Text(innerLeft, py + titleFont * 1.1, name.text, name.size, TextAnchor::Start, kInk, true);

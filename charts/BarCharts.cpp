@@ -151,8 +151,15 @@ ChartScene DrawBarChart(const BarChartSpec& spec, const std::string& separator, 
                     paint.Text(std::min(xEnd, xStart) + gap * 0.5, textY, text, valueFont, TextAnchor::Start,
                                kWhite);
                 } else {
-                    paint.Text(std::max(xEnd, xStart) + gap * 0.5, textY, text, valueFont, TextAnchor::Start,
-                               kInk);
+                    // Beyond the longest bar of the row, so that a value never lies on its neighbour's bar.
+                    double rowEnd = std::max(xEnd, xStart);
+                    for (const BarSeries& other : panel.series) {
+                        if (row < other.values.size()) {
+                            rowEnd = std::max(
+                                rowEnd, std::clamp(AxisX(ticks, x0, x1, Finite(other.values[row])), x0, x1));
+                        }
+                    }
+                    paint.Text(rowEnd + gap * 0.5, textY, text, valueFont, TextAnchor::Start, kInk);
                 }
             }
         }
