@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QWindow>
@@ -76,7 +77,7 @@ void BM_WindowOpenGroup(benchmark::State& st) {
     const std::unique_ptr<TForm1> form = desktop.NewWindow();
     ShowUntilExposed(*form);
     for (auto _ : st) {
-        form->mmOpenClick();
+        form->mmOpen->trigger();
         form->meResult->viewport()->repaint();
         ShowPending();
     }

@@ -81,7 +81,7 @@ Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem
 }
 
 Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
-                      ExpertRow& row) {
+                      ExpertRow& row, const std::function<void(const ExpertRow&)>& nameRead) {
     if (Status loaded = buffer.LoadFile(file); !loaded) {
         return loaded;
     }
@@ -89,6 +89,9 @@ Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, con
         return InFile(file, deciphered.error());
     }
     row.name = buffer.Line(NameLine);
+    if (nameRead) {
+        nameRead(row);
+    }
     const Result<int32_t> objectCount =
         ReadIntegerLine(buffer, ObjectCountLine, file, "the number of objects");
     if (!objectCount) {
@@ -155,16 +158,29 @@ void ApplyGroup(AnalysisState& state, int32_t m, const GroupObjects& objects) {
     }
 }
 
+ExpertRow GroupOpeningSteps::RowBefore(std::size_t /*k*/) {
+    return {};
+}
+
+void GroupOpeningSteps::NameRead(std::size_t /*k*/, const ExpertRow& /*row*/) {}
+
+void GroupOpeningSteps::RowRead(std::size_t /*k*/, const ExpertRow& /*row*/, const Status& /*read*/) {}
+
 Result<OpenedGroup> OpenGroupFolder(const std::filesystem::path& folder, const CipherKey& key,
-                                    const LocaleServices& locale, LineBuffer& buffer) {
+                                    const LocaleServices& locale, LineBuffer& buffer,
+                                    GroupOpeningSteps& steps) {
     Result<std::vector<std::filesystem::path>> files = ListAnswerFiles(folder, locale);
     if (!files) {
         return files.error();
     }
     OpenedGroup group;
-    group.rows.resize(files->size());
+    group.rows.reserve(files->size());
     for (std::size_t k = 0; k < files->size(); ++k) {
-        if (Status read = ReadAnswerFile(buffer, files.value()[k], key, group.rows[k]); !read) {
+        ExpertRow& row = group.rows.emplace_back(steps.RowBefore(k));
+        const Status read = ReadAnswerFile(buffer, files.value()[k], key, row,
+                                           [&steps, k](const ExpertRow& named) { steps.NameRead(k, named); });
+        steps.RowRead(k, row, read);
+        if (!read) {
             return read.error();
         }
     }
@@ -175,6 +191,12 @@ Result<OpenedGroup> OpenGroupFolder(const std::filesystem::path& folder, const C
     group.objects = std::move(objects).value();
     group.groupCode = GroupCodeOfFolder(folder);
     return group;
+}
+
+Result<OpenedGroup> OpenGroupFolder(const std::filesystem::path& folder, const CipherKey& key,
+                                    const LocaleServices& locale, LineBuffer& buffer) {
+    GroupOpeningSteps quiet;
+    return OpenGroupFolder(folder, key, locale, buffer, quiet);
 }
 
 } // namespace zevo

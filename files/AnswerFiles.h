@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,9 @@
 
 namespace zevo {
 
-// Opening a group from a folder of expert answer files ("*Pair.cry"), in steps that the window drives
-// one by one and the command line through OpenGroupFolder, with the same results.
+// Opening a group from a folder of expert answer files ("*Pair.cry"). OpenGroupFolder is the one loop
+// over the files; the window follows it step by step through GroupOpeningSteps, the command line just
+// takes the result.
 
 // Whether a file name matches "*Pair.cry" without regard to case ("Pair.cry" itself does too).
 bool IsAnswerFileName(std::string_view name);
@@ -33,9 +35,9 @@ Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem
 
 // Loads and deciphers one answer file into `buffer` and fills `row` in this order: name (line 2),
 // answers (line 11 + line 9), assessment date (line 0), code (line 1). On a failure the fields filled
-// so far keep their new values.
+// so far keep their new values. `nameRead`, when given, is told as soon as the name is in `row`.
 Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
-                      ExpertRow& row);
+                      ExpertRow& row, const std::function<void(const ExpertRow&)>& nameRead = {});
 
 // What the last answer file says of the whole group.
 struct GroupObjects {
@@ -62,6 +64,27 @@ struct OpenedGroup {
     std::string groupCode;
 };
 
+// What OpenGroupFolder tells its caller while it reads, row k being filled from the k-th file in
+// sorted order. A window fills its rows from these calls, so that a failure leaves them as far as the
+// reading got; the default does nothing and starts every row empty.
+class GroupOpeningSteps {
+public:
+    virtual ~GroupOpeningSteps() = default;
+    // The row as it is before the k-th file is read: the fields that file does not reach keep these
+    // values (a failure part way through a file leaves the rest of the row as it was).
+    virtual ExpertRow RowBefore(std::size_t k);
+    // The k-th file's name line has been read into `row`.
+    virtual void NameRead(std::size_t k, const ExpertRow& row);
+    // The k-th file has been read: wholly, or in part when `read` is an error (the last call then).
+    virtual void RowRead(std::size_t k, const ExpertRow& row, const Status& read);
+};
+
+// Lists the folder's answer files, reads each into its row through `buffer`, then takes n, L and the
+// object names from the last one; the first error ends it. On success `buffer` holds the last file's
+// deciphered text.
+Result<OpenedGroup> OpenGroupFolder(const std::filesystem::path& folder, const CipherKey& key,
+                                    const LocaleServices& locale, LineBuffer& buffer,
+                                    GroupOpeningSteps& steps);
 Result<OpenedGroup> OpenGroupFolder(const std::filesystem::path& folder, const CipherKey& key,
                                     const LocaleServices& locale, LineBuffer& buffer);
 

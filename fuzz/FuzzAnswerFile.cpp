@@ -1,6 +1,6 @@
-// Opens a group folder made of the fuzz input: up to four answer files, read by OpenGroupFolder and,
-// again, step by step as the window reads them. Both must agree, and what they accept must fit the
-// state's capacities.
+// Opens a group folder made of the fuzz input: up to four answer files, read by OpenGroupFolder alone and
+// again with its steps followed as the window follows them. Both must agree, and what they accept must
+// fit the state's capacities.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,29 +17,31 @@ using namespace zevo;
 
 constexpr std::size_t MaxFiles = 4;
 
-// Opens the folder the way the window does, through the single steps; the first error ends it.
-Result<OpenedGroup> OpenStepByStep(const std::filesystem::path& folder, const CipherKey& key,
-                                   const LocaleServices& locale) {
-    const auto files = ListAnswerFiles(FolderOfChosenFile(folder / "chosen.cry"), locale);
-    if (!files) {
-        return files.error();
+// Follows the loop's steps as the window does, filling rows of its own from them.
+class Recorder final : public GroupOpeningSteps {
+public:
+    ExpertRow RowBefore(std::size_t k) override {
+        fuzz::Require(k == rows.size(), "rows are filled in order");
+        return rows.emplace_back(ExpertRow{"earlier", 77, "earlier date", "earlier answers"});
     }
-    LineBuffer buffer;
-    OpenedGroup group;
-    group.rows.resize(files->size());
-    for (std::size_t k = 0; k < files->size(); ++k) {
-        if (Status read = ReadAnswerFile(buffer, files.value()[k], key, group.rows[k]); !read) {
-            return read.error();
-        }
+    void NameRead(std::size_t k, const ExpertRow& row) override {
+        fuzz::Require(k + 1 == rows.size() && !named, "the name comes once, within its row");
+        named = true;
+        rows[k].name = row.name;
     }
-    auto objects = ReadGroupObjects(buffer, files.value().back());
-    if (!objects) {
-        return objects.error();
+    void RowRead(std::size_t k, const ExpertRow& row, const Status& read) override {
+        fuzz::Require(k + 1 == rows.size(), "a row is read after it began");
+        fuzz::Require(!failed, "nothing is read after a failure");
+        fuzz::Require(row.name == (named ? rows[k].name : "earlier"), "the name told is the name kept");
+        named = false;
+        failed = !read.ok();
+        rows[k] = row;
     }
-    group.objects = std::move(objects).value();
-    group.groupCode = GroupCodeOfFolder(folder);
-    return group;
-}
+
+    std::vector<ExpertRow> rows;
+    bool named = false;
+    bool failed = false;
+};
 
 } // namespace
 
@@ -60,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     LineBuffer buffer;
     const Result<OpenedGroup> opened = OpenGroupFolder(folder, key, *locale, buffer);
-    const Result<OpenedGroup> stepped = OpenStepByStep(folder, key, *locale);
+    LineBuffer windowBuffer;
+    Recorder window;
+    const Result<OpenedGroup> stepped =
+        OpenGroupFolder(FolderOfChosenFile(folder / "chosen.cry"), key, *locale, windowBuffer, window);
     fuzz::Require(opened.ok() == stepped.ok(), "the command line and the window open alike");
     if (!opened) {
         fuzz::Require(opened.error().message == stepped.error().message, "both give the same message");
@@ -68,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     const OpenedGroup& group = opened.value();
-    fuzz::Require(group.rows == stepped->rows, "both fill the same rows");
+    fuzz::Require(!window.failed, "no step failed");
+    fuzz::Require(window.rows == stepped->rows, "the steps fill the rows the result holds");
+    // A whole read leaves nothing of the row as it was before.
+    fuzz::Require(group.rows == window.rows, "both fill the same rows");
     fuzz::Require(group.objects.objectNames == stepped->objects.objectNames, "both read the same objects");
     fuzz::Require(group.objects.L == stepped->objects.L, "both read the same answer length");
     fuzz::Require(group.groupCode == "G7", "the group code is the folder's name");

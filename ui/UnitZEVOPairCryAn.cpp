@@ -42,6 +42,8 @@ namespace {
 const QString WindowCaption = "ZEVO.Pair - Анализ экспертных оценок (парные сравнения)";
 const QString InstructionText = "Для просмотра Ф.И.О. экспертов кликните \"мышкой\" по соответсвующему полю.";
 const QString NameLengthText = "Длина имен экспертов в таблицах - 9 символов.";
+const QString RunRefusedText = "Анализ не выполнен: ";
+const QString IncompleteGroupText = "Анализ не выполнен: последняя загрузка группы не удалась.";
 const QString AnswerFieldHint = "Поле ввода ответов экспертов ([1]-выбор первого в паре, [0]-выбор второго)";
 const QString CryFilter = "CRY Files (*.cry)|*.cry";
 const QString ReportFilter = "RTF-файлы (*.rtf)|*.rtf";
@@ -54,8 +56,19 @@ constexpr int RowPitch = 38;
 constexpr int NameFieldWidth = 137;
 constexpr int GroupDataNameFieldWidth = 337;
 
-// A line of a file never holds a line break, so this name tells that reading stopped before the name.
-const std::string NameNotRead = "\n";
+// The window's side of the group-opening loop: each step goes straight into the expert rows.
+class RowFilling final : public zevo::GroupOpeningSteps {
+public:
+    zevo::ExpertRow RowBefore(std::size_t k) override { return before(k); }
+    void NameRead(std::size_t k, const zevo::ExpertRow& row) override { nameRead(k, row); }
+    void RowRead(std::size_t k, const zevo::ExpertRow& row, const zevo::Status& /*read*/) override {
+        read(k, row);
+    }
+
+    std::function<zevo::ExpertRow(std::size_t)> before;
+    std::function<void(std::size_t, const zevo::ExpertRow&)> nameRead;
+    std::function<void(std::size_t, const zevo::ExpertRow&)> read;
+};
 
 // The busy cursor for the whole of a command, restored on every way out.
 class BusyCursor {
@@ -76,7 +89,8 @@ private:
     bool active_ = true;
 };
 
-// The designer's fonts are Windows fonts; elsewhere their metric-compatible stand-ins are taken.
+// The window asks for MS Sans Serif, Arial, Courier New and Times New Roman by name; where they are not
+// installed (Linux), the Liberation fonts of the same metrics stand in, so the layout's sizes still fit.
 void InstallFontStandIns() {
 #ifndef _WIN32
     static const bool installed = [] {
@@ -255,6 +269,8 @@ void TForm1::BuildControls() {
     meResult->setProperty(TagProperty, 0);
     meResult->setFont(PointFont("Courier New", StartReportFontSize));
     meResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on to the next control: a tab character typed into the report would be saved with it.
+    meResult->setTabChangesFocus(true);
     meResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     meResult->hide();
@@ -515,6 +531,14 @@ void TForm1::HideAllRows() {
     }
 }
 
+void TForm1::ShowCounts(int32_t m, int32_t n) {
+    // Both boxes show the counts of the group now held, whichever command loaded it.
+    ceExNum->setText(QString::number(m));
+    ceObNum->setText(QString::number(n));
+    laExNum->setText(QString::number(m));
+    laObNum->setText(QString::number(n));
+}
+
 void TForm1::SetFontCommandsEnabled(bool enabled) {
     mmFSizeMn->setEnabled(enabled);
     mmFSizePl->setEnabled(enabled);
@@ -535,12 +559,22 @@ void TForm1::SetReportFontSize(int points) {
 }
 
 void TForm1::RunAnalysis() {
+    if (groupState_ == GroupState::None) {
+        return; // nothing to show before the first group
+    }
+    if (groupState_ == GroupState::LoadFailed) {
+        SetStatusText(IncompleteGroupText);
+        return;
+    }
     // The factor as typed counts, even while the field still has the focus.
     seValueExtrim->interpretText();
     const std::vector<zevo::ExpertRow> rows = LoadedRows();
     const std::string groupCode = Utf8(edCodeGroup->text());
     const zevo::AnalysisInput input{rows, groupCode, seValueExtrim->value()};
-    if (!zevo::RunAnalysis(state_, input, services_.locale, report_)) {
+    // A group the run refuses keeps its report area as it was; the status bar says why, as the command
+    // line does on its error output.
+    if (const zevo::Status ran = zevo::RunAnalysis(state_, input, services_.locale, report_); !ran) {
+        SetStatusText(RunRefusedText + Text(ran.error().message));
         return;
     }
     meResult->setUpdatesEnabled(false);
@@ -552,6 +586,7 @@ void TForm1::RunAnalysis() {
         EditNames[r]->show();
     }
     SetStatusText(NameLengthText);
+    emit analysisFinished();
 }
 
 void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::path>()>& chooseFolder) {
@@ -569,44 +604,35 @@ void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::p
 }
 
 zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
+    groupState_ = GroupState::LoadFailed;
     HideAllRows();
-    zevo::Result<std::vector<std::filesystem::path>> files = zevo::ListAnswerFiles(folder, services_.locale);
-    if (!files) {
-        return files.error();
+    // Rows are filled file by file as the loop reads them; a failure keeps the rows filled so far, the
+    // failing one in part, as the user last saw them.
+    RowFilling rows;
+    rows.before = [this](std::size_t k) { return Row(static_cast<int>(k)); };
+    rows.nameRead = [this](std::size_t k, const zevo::ExpertRow& row) {
+        SetRow(static_cast<int>(k), row);
+        EditNames[k]->show();
+    };
+    rows.read = [this](std::size_t k, const zevo::ExpertRow& row) { SetRow(static_cast<int>(k), row); };
+    zevo::Result<zevo::OpenedGroup> opened =
+        zevo::OpenGroupFolder(folder, services_.key, services_.locale, lineBuffer_, rows);
+    if (!opened) {
+        return opened.error();
     }
-    // Rows are filled file by file; a failure keeps the rows filled so far, as the user last saw them.
-    for (std::size_t k = 0; k < files->size(); ++k) {
-        const int r = static_cast<int>(k);
-        zevo::ExpertRow row = Row(r);
-        const std::string earlierName = row.name;
-        row.name = NameNotRead;
-        const zevo::Status read = zevo::ReadAnswerFile(lineBuffer_, files.value()[k], services_.key, row);
-        if (row.name == NameNotRead) {
-            row.name = earlierName;
-        } else {
-            EditNames[k]->show();
-        }
-        SetRow(r, row);
-        if (!read) {
-            return read;
-        }
-    }
-    zevo::Result<zevo::GroupObjects> objects = zevo::ReadGroupObjects(lineBuffer_, files->back());
-    if (!objects) {
-        return objects.error();
-    }
-    const auto m = static_cast<int32_t>(files->size());
-    ceExNum->setText(QString::number(m));
-    ceObNum->setText(QString::number(objects->n));
-    zevo::ApplyGroup(state_, m, objects.value());
+    const zevo::GroupObjects& objects = opened->objects;
+    const auto m = static_cast<int32_t>(opened->rows.size());
+    ShowCounts(m, objects.n);
+    zevo::ApplyGroup(state_, m, objects);
     gbNum1->show();
     gbNum1->raise();
-    edCodeGroup->setText(Text(zevo::GroupCodeOfFolder(folder)));
+    edCodeGroup->setText(Text(opened->groupCode));
     meResult->show();
     meResult->clear();
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
+    groupState_ = GroupState::Loaded;
     return {};
 }
 
@@ -733,23 +759,26 @@ void TForm1::mmGroupDataClick() {
 }
 
 zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
+    groupState_ = GroupState::LoadFailed;
     HideAllRows();
     zevo::GroupDataContents contents;
     // A refused file changes nothing but the hidden rows: the counts of the group held stay with it.
     if (zevo::Status read = zevo::ReadGroupDataFile(lineBuffer_, file, services_.key, contents); !read) {
         return read;
     }
-    laExNum->setText(Text(contents.mLine));
-    laObNum->setText(Text(contents.nLine));
     const int32_t m = contents.m.value_or(0);
     const int32_t n = contents.n.value_or(0);
+    ShowCounts(m, n);
+    laExNum->setText(Text(contents.mLine));
+    laObNum->setText(Text(contents.nLine));
     for (int r = 0; r < m && static_cast<std::size_t>(r) < contents.rows.size(); ++r) {
         const zevo::ExpertRow& read = contents.rows[static_cast<std::size_t>(r)];
-        zevo::ExpertRow row = Row(r); // the code is not in the file; the row keeps its own
-        row.assessmentDate = read.assessmentDate;
-        row.name = read.name;
-        row.answers = read.answers;
-        SetRow(r, row);
+        // The file holds no codes: every expert gets 1, as the command line reports it, instead of the
+        // code of whoever held the row before.
+        SetRow(r, zevo::ExpertRow{.name = read.name,
+                                  .code = 1,
+                                  .assessmentDate = read.assessmentDate,
+                                  .answers = read.answers});
         QLineEdit* name = EditNames[static_cast<std::size_t>(r)];
         name->show();
         name->resize(GroupDataNameFieldWidth, name->height());
@@ -770,5 +799,6 @@ zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
+    groupState_ = GroupState::Loaded;
     return {};
 }

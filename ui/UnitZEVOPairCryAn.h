@@ -66,15 +66,25 @@ public:
 
     // The program folder stored when the window was first shown.
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+    // What other windows read of the loaded group and its last run. The state's derived arrays and the
+    // report lines are those of the last run that ended well; analysisFinished() says when they change.
     const zevo::AnalysisState& State() const { return state_; }
+    const zevo::ReportLines& LastReport() const { return report_; }
     // The expert row r (0-based) as its two fields hold it.
     zevo::ExpertRow Row(int r) const;
+    // The rows of the m experts of the loaded group, as their fields hold them now.
+    std::vector<zevo::ExpertRow> LoadedRows() const;
+    // Whether a group has loaded completely (by Open or from a group data file) and no load has failed
+    // since; only then does an analysis run.
+    bool GroupLoaded() const { return groupState_ == GroupState::Loaded; }
     QString StatusText(int panel) const;
 
     // Opens the group of a folder or of a file in one, as if chosen in the open dialog.
     void OpenGroupAt(const QString& folderOrFile);
 
-    // The menu bar's items, left to right; the four first ones are the program's classic menu.
+    // The menu bar's items, left to right: Open, Save and the two Font commands as picture buttons on
+    // the bar itself, then the menus Данные, Анализ and Справка (public: other windows add their
+    // commands to these menus).
     QMenuBar* MainMenu1 = nullptr;
     QAction* mmOpen = nullptr;
     QAction* mmSave = nullptr;
@@ -134,6 +144,10 @@ public slots:
     // Every system command passes here; the window's default handling follows.
     void SystemCommand(int command);
 
+signals:
+    // Emitted at the end of every analysis run that ended well, after the report area shows the report.
+    void analysisFinished();
+
 public:
     // The answer template's key filter: true when the key is swallowed.
     bool EditAnswerKeyPress(const QKeyEvent& event) const;
@@ -162,7 +176,7 @@ private:
     zevo::Status LoadGroupDataFile(const std::filesystem::path& file);
     void HideAllRows();
     void SetRow(int r, const zevo::ExpertRow& row);
-    std::vector<zevo::ExpertRow> LoadedRows() const;
+    void ShowCounts(int32_t m, int32_t n);
     void SetFontCommandsEnabled(bool enabled);
     void SetReportHeight(int height, int tag);
     void SetReportFontSize(int points);
@@ -174,6 +188,10 @@ private:
     std::filesystem::path programFolder_;
     bool shownBefore_ = false;
     bool taskbarHidden_ = false;
+    // Whether the rows and the state hold one whole group: a load that failed part way leaves rows of
+    // the new group beside the state of the old one, which no run may mix.
+    enum class GroupState { None, Loaded, LoadFailed };
+    GroupState groupState_ = GroupState::None;
     TAboutBox* aboutBox_ = nullptr;
     zevo::MenuBarStyle* menuBarStyle_ = nullptr;
     zevo::AnalysisState state_;

@@ -113,32 +113,78 @@ TEST_F(AnswerFiles, NAndTheObjectsComeFromTheLastFileAndEachAnswerFromItsOwn) {
     EXPECT_EQ(group->objects.objectNames.front(), "V");
 }
 
-TEST_F(AnswerFiles, OpeningTheFolderEqualsTheStepsTheWindowTakes) {
+// Follows the loop's steps as a window does: each row starts from what the window held.
+class StepRecorder final : public GroupOpeningSteps {
+public:
+    explicit StepRecorder(std::vector<ExpertRow> held) : held_(std::move(held)) {}
+
+    ExpertRow RowBefore(std::size_t k) override {
+        calls.push_back("before " + std::to_string(k));
+        return held_.at(k);
+    }
+    void NameRead(std::size_t k, const ExpertRow& row) override {
+        calls.push_back("name " + std::to_string(k) + " " + row.name);
+        held_.at(k) = row;
+    }
+    void RowRead(std::size_t k, const ExpertRow& row, const Status& read) override {
+        calls.push_back("read " + std::to_string(k) + (read.ok() ? "" : " failed"));
+        held_.at(k) = row;
+    }
+
+    const std::vector<ExpertRow>& held() const { return held_; }
+    std::vector<std::string> calls;
+
+private:
+    std::vector<ExpertRow> held_;
+};
+
+TEST_F(AnswerFiles, TheStepsFillEachRowAsItIsReadAndEqualTheResult) {
     const auto folder = Group("Группа 3");
+    AnswerFileLines petrov = AnswerFile("Петров", ThreeObjects, "011");
+    petrov.code = "23";
+    WriteAnswerFile(folder / "PetrovPair.cry", petrov);
     WriteAnswerFile(folder / "IvanovPair.cry", AnswerFile("Иванов", ThreeObjects, "110"));
-    WriteAnswerFile(folder / "PetrovPair.cry", AnswerFile("Петров", ThreeObjects, "011"));
     WriteBytes(folder / "Группа 3.cry", "a group data file, which only names the folder");
 
-    // The window: the chosen file names the folder; every step fills its part.
-    const std::filesystem::path chosen = folder / "Группа 3.cry";
-    const std::filesystem::path stepFolder = FolderOfChosenFile(chosen);
-    const auto files = ListAnswerFiles(stepFolder, *locale_);
-    ASSERT_TRUE(files.ok()) << files.error().message;
-    std::vector<ExpertRow> rows(files->size());
+    const ExpertRow earlier{.name = "old", .code = 9, .assessmentDate = "old date", .answers = "old"};
+    StepRecorder steps({earlier, earlier, earlier});
     LineBuffer windowBuffer;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        ASSERT_TRUE(ReadAnswerFile(windowBuffer, files.value()[k], key_, rows[k]).ok());
-    }
-    const auto objects = ReadGroupObjects(windowBuffer, files->back());
-    ASSERT_TRUE(objects.ok()) << objects.error().message;
+    const Result<OpenedGroup> stepped =
+        OpenGroupFolder(FolderOfChosenFile(folder / "Группа 3.cry"), key_, *locale_, windowBuffer, steps);
+    ASSERT_TRUE(stepped.ok()) << stepped.error().message;
+    EXPECT_EQ(steps.calls, (std::vector<std::string>{"before 0", "name 0 Иванов", "read 0", "before 1",
+                                                     "name 1 Петров", "read 1"}));
+    EXPECT_EQ(steps.held()[1], (ExpertRow{"Петров", 23, "05.11.2012", "011"}));
+    EXPECT_EQ(steps.held()[2], earlier);
 
-    const Result<OpenedGroup> group = Open(folder);
-    ASSERT_TRUE(group.ok()) << group.error().message;
-    EXPECT_EQ(group->rows, rows);
-    EXPECT_EQ(group->objects.objectNames, objects->objectNames);
-    EXPECT_EQ(group->groupCode, GroupCodeOfFolder(stepFolder));
-    EXPECT_EQ(group->groupCode, "Группа 3");
+    const Result<OpenedGroup> plain = Open(folder);
+    ASSERT_TRUE(plain.ok()) << plain.error().message;
+    EXPECT_EQ(plain->rows, stepped->rows);
+    EXPECT_EQ(std::vector<ExpertRow>(steps.held().begin(), steps.held().begin() + 2), plain->rows);
+    EXPECT_EQ(plain->objects.objectNames, stepped->objects.objectNames);
+    EXPECT_EQ(plain->groupCode, "Группа 3");
+    EXPECT_EQ(stepped->groupCode, "Группа 3");
     EXPECT_EQ(buffer_.Text(), windowBuffer.Text());
+}
+
+TEST_F(AnswerFiles, AFailureEndsTheStepsWithTheFailingRowReadInPart) {
+    const auto folder = Group();
+    WriteAnswerFile(folder / "aPair.cry", AnswerFile("Первый", ThreeObjects, "111"));
+    AnswerFileLines bad = AnswerFile("Второй", ThreeObjects, "101");
+    bad.objectCount = "x";
+    WriteAnswerFile(folder / "bPair.cry", bad);
+    WriteAnswerFile(folder / "cPair.cry", AnswerFile("Третий", ThreeObjects, "000"));
+
+    const ExpertRow earlier{.name = "old", .code = 9, .assessmentDate = "old date", .answers = "old"};
+    StepRecorder steps({earlier, earlier, earlier});
+    const Result<OpenedGroup> group = OpenGroupFolder(folder, key_, *locale_, buffer_, steps);
+    ASSERT_FALSE(group.ok());
+    ExpectMessageHas(group.error(), "\"x\"");
+    EXPECT_EQ(steps.calls, (std::vector<std::string>{"before 0", "name 0 Первый", "read 0", "before 1",
+                                                     "name 1 Второй", "read 1 failed"}));
+    EXPECT_EQ(steps.held()[0].name, "Первый");
+    EXPECT_EQ(steps.held()[1], (ExpertRow{"Второй", 9, "old date", "old"}));
+    EXPECT_EQ(steps.held()[2], earlier);
 }
 
 TEST_F(AnswerFiles, ApplyGroupSetsCountsNamesAndNineCharacterShortNames) {

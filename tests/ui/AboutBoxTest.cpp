@@ -34,11 +34,11 @@ TEST_F(AboutBox, ShowsWithoutWaitingAndTwiceChangesNothing) {
     about_->move(place.topLeft() + QPoint(7, 5));
     const QRect moved = about_->geometry();
 
-    form().mmAboutClick();
+    form().mmAbout->trigger();
     EXPECT_TRUE(about_->isVisible());
     EXPECT_EQ(about_->geometry(), moved);
     // The main window stays usable meanwhile.
-    form().mmZoomClick();
+    form().mmZoom->trigger();
     EXPECT_EQ(form().meResult->property("tag").toInt(), 1);
 }
 
@@ -48,19 +48,19 @@ TEST_F(AboutBox, OtherSystemCommandsDoNotShowIt) {
 }
 
 TEST_F(AboutBox, OkEnterAndCloseHideIt) {
-    form().mmAboutClick();
+    form().mmAbout->trigger();
     QTest::mouseClick(about_->OKButton, Qt::LeftButton);
     EXPECT_FALSE(about_->isVisible());
 
-    form().mmAboutClick();
+    form().mmAbout->trigger();
     QTest::keyClick(about_, Qt::Key_Return);
     EXPECT_FALSE(about_->isVisible());
 
-    form().mmAboutClick();
+    form().mmAbout->trigger();
     about_->close();
     EXPECT_FALSE(about_->isVisible());
 
-    form().mmAboutClick();
+    form().mmAbout->trigger();
     EXPECT_TRUE(about_->isVisible());
     EXPECT_EQ(about_->Label1->text(), " Version 2.01");
 }

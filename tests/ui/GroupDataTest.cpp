@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "WindowFixture.h"
 #include "files/LineBuffer.h"
@@ -26,13 +27,13 @@ protected:
     std::filesystem::path SaveDataAs(const std::string& name) {
         const std::filesystem::path file = ProgramFolder() / "Data" / name;
         dialogs_.answers.push_back(TextOf(file));
-        form().mmSaveDataClick();
+        form().mmSaveData->trigger();
         return file;
     }
 
     void LoadData(const std::filesystem::path& file) {
         dialogs_.answers.push_back(TextOf(file));
-        form().mmGroupDataClick();
+        form().mmGroupData->trigger();
     }
 
     // A group data file of the given plain lines, enciphered with the program's key.
@@ -64,8 +65,9 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
     // Saving leaves the window as it was; the report's Save still offers its own filter.
     EXPECT_EQ(form().State().groupCode, "G7");
-    EXPECT_TRUE(form().laExNum->text().isEmpty());
-    form().mmSaveResultClick();
+    EXPECT_EQ(form().laExNum->text(), "3");
+    EXPECT_EQ(form().laObNum->text(), "4");
+    form().mmSave->trigger();
     EXPECT_EQ(dialogs_.saveRequests.back().filter, "RTF-файлы (*.rtf)|*.rtf");
 
     RecreateWindow();
@@ -115,22 +117,25 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     // No run yet: Save writes the empty report under the name of no group.
     const std::filesystem::path report = ProgramFolder() / "Results" / "empty.rtf";
     dialogs_.answers.push_back(TextOf(report));
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
     EXPECT_EQ(PathOf(dialogs_.saveRequests.back().fileName), ProgramFolder() / "Results" / " Pair.rtf");
     EXPECT_EQ(fixtures::ReadBytes(report), "");
 
     // "Ввод" runs the analysis of the loaded group.
-    form().bbValueExtrimClick();
+    QTest::mouseClick(form().bbValueExtrim, Qt::LeftButton);
     EXPECT_EQ(ReportText().at(0).find("       Анализ парных сравнений для группы: Копия  Дата: "), 0u);
     EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
 }
 
-TEST_F(GroupDataWindow, LoadingKeepsTheCodesOfAnEarlierOpen) {
+TEST_F(GroupDataWindow, LoadingGivesEveryExpertTheCodeOneAsTheCommandLineDoes) {
+    // The file stores no codes; the codes 17, 23 and 5 of the Open before must not stay in the rows.
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
-    const std::filesystem::path file = SaveDataAs("G7.cry");
-    LoadData(file);
-    EXPECT_EQ(form().Row(0).code, 17);
-    EXPECT_EQ(form().Row(2).code, 5);
+    LoadData(SaveDataAs("G7.cry"));
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(form().Row(r).code, 1) << r;
+    }
+    QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
+    EXPECT_EQ(form().StatusText(1), "Иванов И.И. Код: 1 Дата: 05.11.2012");
 }
 
 struct BadCounts {
@@ -161,7 +166,7 @@ TEST_P(GroupDataRefused, WithTheTextQuotedAndTheRowsHidden) {
     // Everything else stays with the group held.
     EXPECT_EQ(form().State().m, 3);
     EXPECT_EQ(form().State().n, 4);
-    EXPECT_TRUE(form().laExNum->text().isEmpty());
+    EXPECT_EQ(form().laExNum->text(), "3");
     EXPECT_EQ(form().edCodeGroup->text(), "G7");
     EXPECT_FALSE(form().gbValueExtrim->isVisible());
     EXPECT_TRUE(form().mmFSizePl->isEnabled());
@@ -190,8 +195,8 @@ TEST_F(GroupDataWindow, LoadOfAMissingFileSaysWhichFile) {
 TEST_F(GroupDataWindow, CancelledDialogsChangeNothing) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     const std::vector<std::string> report = ReportText();
-    form().mmGroupDataClick();
-    form().mmSaveDataClick();
+    form().mmGroupData->trigger();
+    form().mmSaveData->trigger();
     EXPECT_TRUE(form().EditNames[0]->isVisible());
     EXPECT_EQ(ReportText(), report);
     EXPECT_FALSE(BusyCursorShown());

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 
@@ -37,6 +39,16 @@ bool FontCommandsDisabled(const TForm1& form) {
 
 using MainWindow = WindowTest;
 
+// The status text of a run the group's answers refuse: the run's own reason, naming the expert and
+// both lengths.
+void ExpectRunRefusal(const QString& status, const std::vector<std::string>& parts) {
+    const std::string text = status.toStdString();
+    EXPECT_EQ(text.rfind("Анализ не выполнен: ", 0), 0u) << text;
+    for (const std::string& part : parts) {
+        EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+}
+
 TEST_F(MainWindow, StartsWithOnlyOpenAvailableAndNothingShown) {
     EXPECT_TRUE(form().mmOpen->isEnabled());
     EXPECT_FALSE(form().mmSave->isEnabled());
@@ -62,7 +74,7 @@ TEST_F(MainWindow, StartsWithOnlyOpenAvailableAndNothingShown) {
     EXPECT_EQ(form().windowTitle(), "ZEVO.Pair - Анализ экспертных оценок (парные сравнения)");
     EXPECT_EQ(form().ProgramFolder(), ProgramFolder());
 
-    // The classic menu comes first, each item with its picture.
+    // Open, Save and the two Font commands come first on the bar itself, each with its picture.
     const QList<QAction*> items = form().MainMenu1->actions();
     ASSERT_GE(items.size(), 4);
     const std::vector<QString> captions = {"Open", "Save", "Font", "Font"};
@@ -151,12 +163,12 @@ TEST_F(MainWindow, OpenOfAGroupTheRunRefusesLeavesTheClearedReport) {
     EXPECT_TRUE(form().meResult->isVisible());
     EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
-    EXPECT_EQ(form().StatusText(1), InstructionText);
+    ExpectRunRefusal(form().StatusText(1), {"X", "6", "10"});
     EXPECT_TRUE(FontCommandsEnabled(form()));
 }
 
 TEST_F(MainWindow, CancellingOpenBeforeAnyGroupShowsNothingNew) {
-    form().mmOpenClick();
+    form().mmOpen->trigger();
 
     EXPECT_EQ(dialogs_.openRequests.size(), 1u);
     EXPECT_FALSE(form().meResult->isVisible());
@@ -172,9 +184,9 @@ TEST_F(MainWindow, CancellingOpenAfterAGroupRebuildsItsReport) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
     const std::vector<std::string> report = ReportText();
     form().meResult->setPlainText("edited by the user");
-    form().mmFSizePlClick();
+    form().mmFSizePl->trigger();
 
-    form().mmOpenClick();
+    form().mmOpen->trigger();
 
     EXPECT_EQ(ReportText(), report);
     EXPECT_EQ(form().edCodeGroup->text(), "G7");
@@ -285,7 +297,7 @@ TEST_F(MainWindow, SaveWritesTheEditedReportInWindows1251WithCrLf) {
     const std::filesystem::path target = ProgramFolder() / "Results" / "mine.rtf";
     dialogs_.answers.push_back(TextOf(target));
 
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
 
     ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
     const FileDialogRequest& request = dialogs_.saveRequests[0];
@@ -303,7 +315,7 @@ TEST_F(MainWindow, SaveWritesTheBytesOfTheCommandLineReport) {
     OpenThroughDialog(sample / "AlekseevPair.cry");
     const std::filesystem::path saved = ProgramFolder() / "Results" / "window.rtf";
     dialogs_.answers.push_back(TextOf(saved));
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
     ASSERT_TRUE(messages_.errors.empty());
 
     const std::filesystem::path written = ProgramFolder() / "Results" / "cli.txt";
@@ -317,18 +329,15 @@ TEST_F(MainWindow, SaveWritesTheBytesOfTheCommandLineReport) {
 }
 
 TEST_F(MainWindow, SaveProposesTheGroupCodeOfTheLastRun) {
-    // Before any run there is no group code at all.
-    form().mmSaveResultClick();
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     form().edCodeGroup->setText("Renamed");
-    form().mmSaveResultClick();
-    form().bbValueExtrimClick();
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
+    form().mmAnalysis->trigger();
+    form().mmSave->trigger();
 
-    ASSERT_EQ(dialogs_.saveRequests.size(), 3u);
-    EXPECT_EQ(PathOf(dialogs_.saveRequests[0].fileName), ProgramFolder() / "Results" / " Pair.rtf");
-    EXPECT_EQ(PathOf(dialogs_.saveRequests[1].fileName), ProgramFolder() / "Results" / "G7 Pair.rtf");
-    EXPECT_EQ(PathOf(dialogs_.saveRequests[2].fileName), ProgramFolder() / "Results" / "Renamed Pair.rtf");
+    ASSERT_EQ(dialogs_.saveRequests.size(), 2u);
+    EXPECT_EQ(PathOf(dialogs_.saveRequests[0].fileName), ProgramFolder() / "Results" / "G7 Pair.rtf");
+    EXPECT_EQ(PathOf(dialogs_.saveRequests[1].fileName), ProgramFolder() / "Results" / "Renamed Pair.rtf");
     EXPECT_EQ(ReportText().at(0).find("       Анализ парных сравнений для группы: Renamed  Дата: "), 0u);
 }
 
@@ -338,7 +347,7 @@ TEST_F(MainWindow, SaveThatCannotWriteSaysWhichFile) {
     dialogs_.answers.push_back(TextOf(target));
     const std::vector<std::string> report = ReportText();
 
-    form().mmSaveResultClick();
+    form().mmSave->trigger();
 
     ASSERT_EQ(messages_.errors.size(), 1u);
     EXPECT_NE(messages_.errors[0].toStdString().find(target.string()), std::string::npos)
@@ -350,28 +359,28 @@ TEST_F(MainWindow, SaveThatCannotWriteSaysWhichFile) {
 TEST_F(MainWindow, FontSizeStaysWithinTwoAndFortyEightPoints) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
     form().meResult->selectAll();
-    form().mmFSizeMnClick();
+    form().mmFSizeMn->trigger();
     EXPECT_EQ(form().meResult->font().pointSize(), 10);
     EXPECT_FALSE(form().meResult->textCursor().hasSelection());
 
     for (int k = 0; k < 20; ++k) {
-        form().mmFSizeMnClick();
+        form().mmFSizeMn->trigger();
     }
     EXPECT_EQ(form().meResult->font().pointSize(), 2);
     for (int k = 0; k < 60; ++k) {
-        form().mmFSizePlClick();
+        form().mmFSizePl->trigger();
     }
     EXPECT_EQ(form().meResult->font().pointSize(), 48);
 }
 
 TEST_F(MainWindow, ZoomTwiceReturnsTheReportAreaToItsHeight) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
-    form().mmZoomClick();
+    form().mmZoom->trigger();
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
     EXPECT_EQ(form().meResult->property("tag").toInt(), 0);
     EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
 
-    form().mmZoomClick();
+    form().mmZoom->trigger();
     EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
     EXPECT_EQ(form().meResult->property("tag").toInt(), 1);
     EXPECT_LT(StackPosition(form().gbNum), StackPosition(form().gbValueExtrim));
@@ -442,20 +451,55 @@ TEST_F(MainWindow, OutlierFactorStepsByAHundredthWithinOneToThree) {
     EXPECT_DOUBLE_EQ(spin->minimum(), 1.0);
 }
 
-TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothing) {
+TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothingButSaysWhy) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
-    form().mmZoomClick();
+    form().mmZoom->trigger();
     QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
     const std::vector<std::string> report = ReportText();
-    const QString status = form().StatusText(1);
     form().EditAnswers[1]->setText("10110");
 
-    form().mmAnalysisClick();
+    form().mmAnalysis->trigger();
 
     EXPECT_EQ(ReportText(), report);
-    EXPECT_EQ(form().StatusText(1), status);
+    ExpectRunRefusal(form().StatusText(1), {"Петров П.П.", "5", "6"});
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
     EXPECT_TRUE(FontCommandsEnabled(form()));
+}
+
+TEST_F(MainWindow, TabMovesTheFocusOutOfTheReportAndTypesNothing) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    const QString report = form().meResult->toPlainText();
+    QApplication::setActiveWindow(&form());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        form().meResult->setFocus();
+        ASSERT_TRUE(form().meResult->hasFocus());
+        QTest::keyClick(form().meResult, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_FALSE(form().meResult->hasFocus()) << key;
+        EXPECT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(form().meResult->toPlainText(), report);
+    }
+}
+
+TEST_F(MainWindow, AnalysisFinishedComesAfterEveryRunThatEndsWell) {
+    QSignalSpy finished(&form(), &TForm1::analysisFinished);
+    form().mmOpen->trigger(); // cancelled before any group: no run
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(form().GroupLoaded());
+
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(form().GroupLoaded());
+    const auto lines = form().LastReport().Lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), ReportText());
+    EXPECT_EQ(form().LoadedRows().size(), 3u);
+    EXPECT_EQ(form().LoadedRows()[1], form().Row(1));
+
+    form().mmAnalysis->trigger();
+    EXPECT_EQ(finished.count(), 2);
+    form().EditAnswers[1]->setText("10110");
+    form().mmAnalysis->trigger();
+    EXPECT_EQ(finished.count(), 2);
 }
 
 TEST_F(MainWindow, TaskbarIsHiddenWhileTheWindowLives) {

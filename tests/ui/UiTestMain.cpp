@@ -13,9 +13,10 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 QtMessageHandler previousHandler = nullptr;
 
-// The offscreen platform says at every shown window that it cannot pass size hints on; nothing to see.
+// The offscreen platform says at every shown window that it cannot pass size hints on, and at every
+// menu that it cannot raise it or grab the keyboard; nothing to see.
 void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (!message.contains("propagateSizeHints")) {
+    if (!message.contains("propagateSizeHints") && !message.contains("This plugin does not support")) {
         previousHandler(type, context, message);
     }
 }

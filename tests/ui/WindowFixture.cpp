@@ -64,7 +64,7 @@ std::filesystem::path WindowTest::WriteTestGroup(const std::string& code) {
 
 void WindowTest::OpenThroughDialog(const std::filesystem::path& chosenFile) {
     dialogs_.answers.push_back(TextOf(chosenFile));
-    form_->mmOpenClick();
+    form_->mmOpen->trigger();
 }
 
 std::vector<std::string> WindowTest::ReportText() const {

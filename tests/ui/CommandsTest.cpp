@@ -1,0 +1,224 @@
+// Every command reached the way a user reaches it: through its menu, its shortcut, or the "Ввод"
+// button, each checked for the effect of its own handler and for none of the others'.
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "ui/PathText.h"
+
+namespace zevo::fakes {
+namespace {
+
+// What a command can change, so that a handler wired to the wrong action shows.
+struct Seen {
+    QString openDialog; // the title of the open dialog shown, or empty
+    QString saveDialog; // the title of the save dialog shown, or empty
+    int fontSize = 0;
+    int reportTag = 0;
+    bool reportBuilt = false; // the report area holds a report instead of the text put there before
+    bool fontCommandsEnabled = false;
+    bool aboutShown = false;
+
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& seen, std::ostream* out) {
+    *out << "{open \"" << seen.openDialog.toStdString() << "\", save \"" << seen.saveDialog.toStdString()
+         << "\", font " << seen.fontSize << ", tag " << seen.reportTag << ", report "
+         << (seen.reportBuilt ? "built" : "kept") << ", font commands "
+         << (seen.fontCommandsEnabled ? "on" : "off") << ", about " << (seen.aboutShown ? "shown" : "hidden")
+         << "}";
+}
+
+enum class Way { Menu, Shortcut, Button };
+
+struct CommandCase {
+    const char* name;
+    Way way;
+    // The action (menu and shortcut) or nothing (the button).
+    QAction* TForm1::*action;
+    QKeySequence keys;
+    // The state before: a group opened (false) or a group data file loaded (true).
+    bool fromGroupData;
+    // What the command changes, from the state before.
+    std::function<void(Seen&)> change;
+};
+
+void PrintTo(const CommandCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+const QString EditedText = "text put there by the test";
+
+class Command : public WindowTest, public ::testing::WithParamInterface<CommandCase> {
+protected:
+    Seen Observe() const {
+        Seen seen;
+        if (!dialogs_.openRequests.empty()) {
+            seen.openDialog = dialogs_.openRequests.back().title;
+        }
+        if (!dialogs_.saveRequests.empty()) {
+            seen.saveDialog = dialogs_.saveRequests.back().title;
+        }
+        seen.fontSize = form_->meResult->font().pointSize();
+        seen.reportTag = form_->meResult->property("tag").toInt();
+        seen.reportBuilt = form_->meResult->toPlainText() != EditedText;
+        seen.fontCommandsEnabled = form_->mmFSizeMn->isEnabled() && form_->mmFSizePl->isEnabled();
+        seen.aboutShown = about_->isVisible();
+        return seen;
+    }
+
+    // The menu of the bar that holds `action`, or nothing when the action sits on the bar itself.
+    QMenu* MenuOf(const QAction* action) {
+        for (QAction* item : form_->MainMenu1->actions()) {
+            if (item == action) {
+                return nullptr;
+            }
+            if (QMenu* menu = item->menu(); menu != nullptr && menu->actions().contains(action)) {
+                return menu;
+            }
+        }
+        ADD_FAILURE() << action->objectName().toStdString() << " is on no menu";
+        return nullptr;
+    }
+
+    // A mouse click on the bar's item, or on the menu's title and then on the item in the menu.
+    void ClickThroughMenu(QAction* action) {
+        QMenuBar* bar = form_->MainMenu1;
+        QMenu* menu = MenuOf(action);
+        QAction* onBar = menu != nullptr ? menu->menuAction() : action;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(onBar).center());
+        if (menu != nullptr) {
+            ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        }
+    }
+
+    void PressKeys(const QKeySequence& keys) {
+        ASSERT_FALSE(keys.isEmpty());
+        QApplication::setActiveWindow(form_.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        const QKeyCombination combination = keys[0];
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form_.get(),
+                        combination.key(), combination.keyboardModifiers());
+    }
+};
+
+TEST_P(Command, ReachesItsOwnHandlerAndNoOther) {
+    const CommandCase& command = GetParam();
+    const std::filesystem::path folder = WriteTestGroup("G7");
+    OpenThroughDialog(folder / "A2Pair.cry");
+    if (command.fromGroupData) {
+        dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
+        form_->mmSaveData->trigger();
+        dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
+        form_->mmGroupData->trigger();
+        ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
+    }
+    form_->meResult->setPlainText(EditedText);
+    dialogs_.openRequests.clear();
+    dialogs_.saveRequests.clear();
+    Seen expected = Observe();
+    command.change(expected);
+
+    switch (command.way) {
+    case Way::Menu:
+        ClickThroughMenu(form_.get()->*command.action);
+        break;
+    case Way::Shortcut:
+        PressKeys(command.keys);
+        break;
+    case Way::Button:
+        ASSERT_TRUE(form_->bbValueExtrim->isVisible());
+        QTest::mouseClick(form_->bbValueExtrim, Qt::LeftButton);
+        break;
+    }
+
+    EXPECT_EQ(Observe(), expected);
+    EXPECT_TRUE(messages_.errors.empty());
+}
+
+const auto OpenDialog = [](Seen& s) {
+    s.openDialog = "Ввод данных группы экспертов";
+    s.reportBuilt = true; // a cancelled Open still runs the analysis
+    s.fontCommandsEnabled = true;
+};
+const auto SaveDialog = [](Seen& s) { s.saveDialog = "Запись экспертных оценок в rtf.файл"; };
+const auto Smaller = [](Seen& s) { s.fontSize -= 1; };
+const auto Larger = [](Seen& s) { s.fontSize += 1; };
+const auto GroupDataDialog = [](Seen& s) {
+    s.openDialog = "Ввод данных экспертов из файла данных по группе";
+};
+const auto SaveDataDialog = [](Seen& s) { s.saveDialog = "Запись групповых данных в *.cry файл"; };
+const auto Analysis = [](Seen& s) {
+    s.reportBuilt = true;
+    s.reportTag = 1;
+    s.fontCommandsEnabled = true;
+};
+const auto Zoom = [](Seen& s) { s.reportTag = 1 - s.reportTag; };
+const auto About = [](Seen& s) { s.aboutShown = true; };
+const auto Enter = [](Seen& s) {
+    s.reportBuilt = true;
+    s.reportTag = 1;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, Command,
+    ::testing::Values(
+        CommandCase{"OpenMenu", Way::Menu, &TForm1::mmOpen, {}, false, OpenDialog},
+        CommandCase{"OpenKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_O), false,
+                    OpenDialog},
+        CommandCase{"SaveMenu", Way::Menu, &TForm1::mmSave, {}, false, SaveDialog},
+        CommandCase{"SaveKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_S), false,
+                    SaveDialog},
+        CommandCase{"SmallerMenu", Way::Menu, &TForm1::mmFSizeMn, {}, false, Smaller},
+        CommandCase{"SmallerKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_Minus), false,
+                    Smaller},
+        CommandCase{"LargerMenu", Way::Menu, &TForm1::mmFSizePl, {}, false, Larger},
+        CommandCase{"LargerKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_Plus), false,
+                    Larger},
+        CommandCase{"LargerEqualKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_Equal), false,
+                    Larger},
+        CommandCase{"GroupDataMenu", Way::Menu, &TForm1::mmGroupData, {}, false, GroupDataDialog},
+        CommandCase{"GroupDataKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_L), false,
+                    GroupDataDialog},
+        CommandCase{"SaveDataMenu", Way::Menu, &TForm1::mmSaveData, {}, false, SaveDataDialog},
+        CommandCase{"SaveDataKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_D), false,
+                    SaveDataDialog},
+        CommandCase{"AnalysisMenu", Way::Menu, &TForm1::mmAnalysis, {}, true, Analysis},
+        CommandCase{"AnalysisKeys", Way::Shortcut, nullptr, QKeySequence(Qt::Key_F9), true, Analysis},
+        CommandCase{"ZoomMenu", Way::Menu, &TForm1::mmZoom, {}, false, Zoom},
+        CommandCase{"ZoomKeys", Way::Shortcut, nullptr, QKeySequence(Qt::Key_F8), false, Zoom},
+        CommandCase{"AboutMenu", Way::Menu, &TForm1::mmAbout, {}, false, About},
+        CommandCase{"AboutKeys", Way::Shortcut, nullptr, QKeySequence(Qt::Key_F1), false, About},
+#ifndef _WIN32
+        CommandCase{"SystemAboutMenu", Way::Menu, &TForm1::mmSystemAbout, {}, false, About},
+#endif
+        CommandCase{"EnterButton", Way::Button, nullptr, {}, true, Enter}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+// Each shortcut belongs to one action, so that no key reaches two commands.
+TEST_F(WindowTest, EveryShortcutBelongsToOneAction) {
+    std::map<QString, QString> owners;
+    for (const QAction* action : form_->findChildren<QAction*>()) {
+        for (const QKeySequence& keys : action->shortcuts()) {
+            const auto [place, added] = owners.emplace(keys.toString(), action->objectName());
+            EXPECT_TRUE(added) << keys.toString().toStdString() << ": " << place->second.toStdString()
+                               << " and " << action->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace zevo::fakes
