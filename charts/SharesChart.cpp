@@ -119,8 +119,8 @@ ChartScene BuildSharesChart(const ChartData& data, double width, double height) 
     const int steps = 50;
     for (int s = 0; s < steps; ++s) {
         const double share = 1.0 - (s + 0.5) / steps;
-        paint.Rect(keyLeft, gridTop + keyHeight * s / steps, keyBarWidth, keyHeight / steps + 0.5,
-                   ShareColor(share), "legend");
+        paint.Rect(keyLeft, gridTop + keyHeight * s / steps, keyBarWidth,
+                   keyHeight / steps + (s + 1 < steps ? 1.0 : 0.0), ShareColor(share), "legend");
     }
     for (const double share : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         const double y = gridTop + keyHeight * (1 - share);

@@ -12,6 +12,13 @@
 #include "charts/RenderJob.h"
 #include "render/ScenePainter.h"
 
+// Font and platform libraries keep caches for the life of the process; their memory is not ours (for
+// builds with the leak checker).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 // Qt's notes about the platform (no runtime folder, no display) are not the user's business; failures are.

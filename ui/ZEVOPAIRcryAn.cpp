@@ -7,6 +7,7 @@
 #include "core/LocaleServices.h"
 #include "files/CipherKey.h"
 #include "ui/About.h"
+#include "ui/ChartCommands.h"
 #include "ui/Platform.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
                                      .programFolder = {}});
     TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
+    zevo::ChartCommands charts(form, *locale, dialogs, messages);
     form.show();
 
     // A group named on the command line opens as if it had been chosen in the open dialog.
