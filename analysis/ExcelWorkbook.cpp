@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <xlsxwriter.h>
 
@@ -93,17 +96,29 @@ private:
     std::map<int, std::size_t> widths_;
 };
 
-// The workbook library writes to a named file only: a private temporary file, read back and removed.
+// The workbook library writes to a named file only: a fresh temporary file, read back and removed.
 class TemporaryFile {
 public:
     TemporaryFile() {
         std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / "zevo-pair-XXXXXX.xlsx").string();
-        const int fd = mkstemps(pattern.data(), 5);
-        if (fd >= 0) {
+        const fs::path folder = fs::temp_directory_path(error);
+#ifndef _WIN32
+        // Made here, so that nobody else can have put a file or a link under the name first.
+        std::string pattern = (folder / "zevo-pair-XXXXXX.xlsx").string();
+        if (const int fd = mkstemps(pattern.data(), 5); fd >= 0) {
             close(fd);
             path_ = pattern;
         }
+#else
+        std::random_device random;
+        for (int attempt = 0; attempt < 16 && path_.empty() && !error; ++attempt) {
+            fs::path candidate =
+                folder / ("zevo-pair-" + std::to_string(random()) + std::to_string(random()) + ".xlsx");
+            if (!fs::exists(fs::symlink_status(candidate, error)) && !error) {
+                path_ = candidate.string();
+            }
+        }
+#endif
     }
     ~TemporaryFile() {
         if (!path_.empty()) {
@@ -111,7 +126,9 @@ public:
             fs::remove(path_, error);
         }
     }
-    const std::string& path() const { return path_; }
+    const std::string& path() const {
+        return path_;
+    }
 
 private:
     std::string path_;

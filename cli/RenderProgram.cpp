@@ -1,5 +1,105 @@
 #include "cli/RenderProgram.h"
 
+#include "files/FileIO.h"
+
+#ifdef _WIN32
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <windows.h>
+
+namespace zevo {
+namespace {
+
+std::filesystem::path TemporaryFile(const char* suffix) {
+    std::random_device random;
+    std::error_code error;
+    return std::filesystem::temp_directory_path(error) /
+           ("zevo-pair-render-" + std::to_string(random()) + "-" + std::to_string(random()) + suffix);
+}
+
+// Windows has no poll() on pipes: the job goes through a temporary file as standard input, the drawing
+// through another as standard output, so neither side can wait on the other.
+class HandleOf {
+public:
+    explicit HandleOf(const std::filesystem::path& path, bool write) {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        handle_ = CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, &inherit,
+                              write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    }
+    ~HandleOf() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    HandleOf(const HandleOf&) = delete;
+    HandleOf& operator=(const HandleOf&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+} // namespace
+
+std::filesystem::path RenderProgramBesideExecutable() {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
+    const std::filesystem::path self(std::wstring(buffer, length));
+    return self.parent_path() / (std::string(RenderProgramName) + ".exe");
+}
+
+Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input) {
+    const std::string name = DisplayPath(program);
+    const std::filesystem::path inputFile = TemporaryFile(".job");
+    const std::filesystem::path outputFile = TemporaryFile(".out");
+    struct Cleanup {
+        std::filesystem::path a, b;
+        ~Cleanup() {
+            std::error_code error;
+            std::filesystem::remove(a, error);
+            std::filesystem::remove(b, error);
+        }
+    } cleanup{inputFile, outputFile};
+    if (Status written = WriteFileAtomically(inputFile, input); !written) {
+        return Error{"cannot start " + name + ": " + written.error().message};
+    }
+    DWORD exitCode = 1;
+    {
+        HandleOf in(inputFile, false);
+        HandleOf out(outputFile, true);
+        if (in.get() == INVALID_HANDLE_VALUE || out.get() == INVALID_HANDLE_VALUE) {
+            return Error{"cannot start " + name + ": no temporary file"};
+        }
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in.get();
+        startup.hStdOutput = out.get();
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                            nullptr, nullptr, &startup, &process)) {
+            return Error{"cannot start " + name + " (error " + std::to_string(GetLastError()) + ")"};
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    if (exitCode != 0) {
+        return Error{name + " failed (exit status " + std::to_string(exitCode) + ")"};
+    }
+    std::ifstream in(outputFile, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace zevo
+
+#else
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -9,8 +109,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "files/FileIO.h"
 
 extern char** environ;
 
@@ -146,3 +244,5 @@ Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::
 }
 
 } // namespace zevo
+
+#endif
