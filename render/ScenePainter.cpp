@@ -28,8 +28,11 @@ QString ToQString(const std::string& text) {
 
 // A font whose em is `pixels` units of the painter's coordinates before its transform.
 QFont FontOfSize(const QPainter& painter, const QString& family, double pixels, bool bold) {
+    const bool mono = family.contains(u"Mono");
     QFont font(family);
-    font.setStyleHint(family.contains(u"Mono") ? QFont::Monospace : QFont::SansSerif);
+    // Where the Liberation faces are missing (Windows), the faces they copy the metrics of.
+    font.setFamilies({family, mono ? QStringLiteral("Courier New") : QStringLiteral("Arial")});
+    font.setStyleHint(mono ? QFont::Monospace : QFont::SansSerif);
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     font.setPointSizeF(std::max(pixels, 0.5) * 72.0 / std::max(dpi, 1));
     font.setBold(bold);
