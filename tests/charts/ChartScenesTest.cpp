@@ -189,6 +189,26 @@ bool AllFinite(const ChartScene& scene) {
     return finite;
 }
 
+// The boxes of the data marks (bars, cells, points) and of the legend's swatches.
+std::vector<Box> MarkBoxes(const ChartScene& scene, bool legend) {
+    std::vector<Box> boxes;
+    for (const SceneItem& item : scene.items) {
+        if (const auto* rect = std::get_if<SceneRect>(&item)) {
+            const bool mark = rect->role == "bar" || rect->role == "cell" || rect->role == "diagonal" ||
+                              rect->role == "outlier";
+            if ((legend && rect->role == "legend") || (!legend && mark)) {
+                boxes.push_back({rect->x, rect->y, rect->x + rect->width, rect->y + rect->height});
+            }
+        } else if (const auto* marker = std::get_if<SceneMarker>(&item)) {
+            if ((legend && marker->role == "legend") || (!legend && marker->role == "point")) {
+                boxes.push_back({marker->x - marker->radius, marker->y - marker->radius,
+                                 marker->x + marker->radius, marker->y + marker->radius});
+            }
+        }
+    }
+    return boxes;
+}
+
 struct Size {
     double width, height;
 };
@@ -206,6 +226,12 @@ TEST_P(ChartScenes, FitTheirCanvasWithTextsApartAndNumbersFinite) {
             const std::string svg = WriteSvg(scene);
             EXPECT_EQ(svg.find("nan"), std::string::npos);
             EXPECT_EQ(svg.find("inf"), std::string::npos);
+            const std::vector<Box> marks = MarkBoxes(scene, false);
+            for (const Box& key : MarkBoxes(scene, true)) {
+                for (const Box& mark : marks) {
+                    EXPECT_FALSE(Overlap(key, mark)) << "a legend swatch lies on the data";
+                }
+            }
             const std::vector<const SceneText*> texts = Texts(scene);
             for (std::size_t a = 0; a < texts.size(); ++a) {
                 const Box box = TextBox(*texts[a]);
