@@ -35,7 +35,7 @@ std::size_t IndexOf(ChartKind kind) {
 
 ChartCommands::ChartCommands(TForm1& form, const LocaleServices& locale, FileDialogs& dialogs,
                              MessageBoxes& messages)
-    : QObject(&form), form_(form), locale_(locale), dialogs_(dialogs), messages_(messages) {
+    : form_(form), locale_(locale), dialogs_(dialogs), messages_(messages) {
     Menu = new QMenu(QStringLiteral("Диаграммы"), form.MainMenu1);
     Menu->setObjectName("mmCharts");
     for (const ChartKind kind : AllChartKinds) {

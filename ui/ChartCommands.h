@@ -26,7 +26,8 @@ class ChartCommands final : public QObject {
     Q_OBJECT
 
 public:
-    // Adds the menu to the form's menu bar before Справка; the seams and the locale must outlive it.
+    // Adds the menu to the form's menu bar before Справка. The form, the seams and the locale must outlive
+    // the commands (which the form does not own); the chart windows belong to the form.
     ChartCommands(TForm1& form, const LocaleServices& locale, FileDialogs& dialogs, MessageBoxes& messages);
 
     QMenu* Menu = nullptr;
