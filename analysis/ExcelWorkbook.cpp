@@ -31,8 +31,10 @@ const char* NumberFormat(int decimals) {
         return "0.0";
     case 2:
         return "0.00";
-    default:
+    case 3:
         return "0.000";
+    default:
+        return "0.0000";
     }
 }
 
@@ -327,6 +329,131 @@ void WriteCompetenceSheet(Sheet& sheet, const AnalysisResults& results) {
     sheet.Finish(1);
 }
 
+// The significance tests and scale models with the decimals of their report section: ζ three, u, W and
+// the scales four, χ² two, p four.
+void WriteStatisticsSheet(Sheet& sheet, const AnalysisResults& results) {
+    const StatisticsResults& statistics = *results.statistics;
+    const std::vector<ExpertRow>& experts = results.group.experts;
+    const std::vector<std::string>& objects = results.group.objectNames;
+    auto number = [&sheet](lxw_row_t row, lxw_col_t col, const std::optional<double>& value, int decimals) {
+        if (value) {
+            sheet.Number(row, col, *value, decimals);
+        }
+    };
+    const char* expertHeaders[] = {"Эксперт", "Циклические триады", "Наибольшее число", "Дзета", "p"};
+    for (lxw_col_t c = 0; c < 5; ++c) {
+        sheet.Header(0, c, expertHeaders[c]);
+    }
+    lxw_row_t row = 1;
+    for (std::size_t e = 0; e < statistics.consistency.size(); ++e, ++row) {
+        const ExpertConsistency& expert = statistics.consistency[e];
+        sheet.Text(row, 0, e < experts.size() ? experts[e].name : std::to_string(e + 1));
+        sheet.Integer(row, 1, expert.circularTriads);
+        sheet.Integer(row, 2, expert.maximum);
+        number(row, 3, expert.zeta, 3);
+        number(row, 4, expert.pValue, 4);
+    }
+
+    row += 1;
+    const char* figureHeaders[] = {"Показатель", "Значение", "Хи-квадрат", "Степени свободы", "p"};
+    for (lxw_col_t c = 0; c < 5; ++c) {
+        sheet.Header(row, c, figureHeaders[c]);
+    }
+    ++row;
+    const AgreementFigures& agreement = statistics.agreement;
+    sheet.Text(row, 0, "Коэффициент согласия u");
+    number(row, 1, agreement.u, 4);
+    number(row, 2, agreement.chiSquare, 2);
+    number(row, 3, agreement.df, 2);
+    number(row, 4, agreement.pValue, 4);
+    ++row;
+    sheet.Text(row, 0, "Наименьший возможный u");
+    number(row, 1, agreement.minimum, 4);
+    ++row;
+    const RankConcordanceFigures& ranks = statistics.rankConcordance;
+    sheet.Text(row, 0, "Конкордация ранжировок W");
+    number(row, 1, ranks.w, 4);
+    number(row, 2, ranks.chiSquare, 2);
+    sheet.Integer(row, 3, ranks.df);
+    number(row, 4, ranks.pValue, 4);
+    ++row;
+    if (const std::optional<EntropyBaselineFigures>& baseline = statistics.entropyBaseline) {
+        sheet.Text(row, 0, "Энтропийная конкордация Wэ");
+        sheet.Number(row, 1, baseline->observed, 4);
+        sheet.Number(row, 4, baseline->pValue, 4);
+        ++row;
+        sheet.Text(row, 0, "Wэ при случайных ответах: среднее");
+        sheet.Number(row, 1, baseline->mean, 4);
+        ++row;
+        sheet.Text(row, 0, "Wэ при случайных ответах: 95%-квантиль");
+        sheet.Number(row, 1, baseline->quantile95, 4);
+        ++row;
+        sheet.Text(row, 0, "Случайных групп");
+        sheet.Integer(row, 1, baseline->samples);
+        ++row;
+    }
+
+    const std::pair<const char*, const std::optional<ScaleModelFit>*> fits[] = {
+        {"Брэдли–Терри", &statistics.bradleyTerry}, {"Терстоун–Мостеллер", &statistics.thurstoneMosteller}};
+    row += 1;
+    sheet.Header(row, 0, "Объект");
+    lxw_col_t col = 1;
+    for (const auto& [name, fit] : fits) {
+        if (*fit) {
+            sheet.Header(row, col++, std::string(name) + ": оценка");
+            sheet.Header(row, col++, std::string(name) + ": СО");
+            if (!(*fit)->worths.empty()) {
+                sheet.Header(row, col++, std::string(name) + ": сила");
+            }
+        }
+    }
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const auto objectRow = static_cast<lxw_row_t>(row + 1 + k);
+        sheet.Text(objectRow, 0, objects[k]);
+        col = 1;
+        for (const auto& [name, fit] : fits) {
+            if (!*fit) {
+                continue;
+            }
+            const ScaleModelFit& model = **fit;
+            if (k < model.abilities.size()) {
+                sheet.Number(objectRow, col, model.abilities[k], 4);
+            }
+            if (k < model.standardErrors.size()) {
+                sheet.Number(objectRow, col + 1, model.standardErrors[k], 4);
+            }
+            col += 2;
+            if (!model.worths.empty()) {
+                if (k < model.worths.size()) {
+                    sheet.Number(objectRow, col, model.worths[k], 4);
+                }
+                ++col;
+            }
+        }
+    }
+    row += static_cast<lxw_row_t>(objects.size()) + 2;
+    const char* fitHeaders[] = {"Модель", "Оценки", "Отклонение G²", "Степени свободы", "p", "Итерации"};
+    for (lxw_col_t c = 0; c < 6; ++c) {
+        sheet.Header(row, c, fitHeaders[c]);
+    }
+    for (const auto& [name, fit] : fits) {
+        if (!*fit) {
+            continue;
+        }
+        ++row;
+        const ScaleModelFit& model = **fit;
+        sheet.Text(row, 0, name);
+        sheet.Text(row, 1,
+                   model.method == FitMethod::MaximumLikelihood ? "максимального правдоподобия"
+                                                                : "с поправкой Ферта");
+        number(row, 2, model.deviance, 2);
+        sheet.Integer(row, 3, model.df);
+        number(row, 4, model.pValue, 4);
+        sheet.Integer(row, 5, model.iterations);
+    }
+    sheet.Finish(1);
+}
+
 } // namespace
 
 Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std::string& dateTime) {
@@ -375,6 +502,10 @@ Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std
     WriteImportanceSheet(importance, results);
     Sheet competence = add(6);
     WriteCompetenceSheet(competence, results);
+    if (results.statistics) {
+        Sheet statistics = add(7);
+        WriteStatisticsSheet(statistics, results);
+    }
     if (workbook_close(book) != LXW_NO_ERROR) {
         return failed;
     }

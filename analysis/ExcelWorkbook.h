@@ -7,9 +7,11 @@
 
 namespace zevo {
 
-// The names of the workbook's sheets, in order.
+// The names of the workbook's sheets, in order; the last, "Статистика", only when the results hold the
+// significance statistics.
 inline constexpr const char* ExcelSheetNames[] = {
-    "Эксперты и объекты", "Баллы", "Гилфорд", "Доли", "Вероятностная модель", "Важность", "Компетентность",
+    "Эксперты и объекты",   "Баллы",    "Гилфорд",        "Доли",
+    "Вероятностная модель", "Важность", "Компетентность", "Статистика",
 };
 
 // The results as an Excel workbook (the bytes of an .xlsx file): one sheet per table of the report, numbers

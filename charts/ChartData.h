@@ -26,6 +26,7 @@ struct ScaleStatistics {
     std::string model;          // e.g. "Терстоуна–Мостеллера", shown in the axis label
     std::vector<double> values; // per object
     std::vector<double> lower, upper; // 95% interval per object
+    std::string origin;               // the object the scale counts from (its value 0), when there is one
 };
 
 // The coefficient of consistence of each expert with its p-value.

@@ -28,8 +28,11 @@ ChartScene BuildScaleChart(const ChartData& data, double width, double height) {
     }
     scene.title = fitted ? "Шкала объектов (модель " + data.scale->model + ")"
                          : "Шкала объектов по вероятностной модели";
-    const std::string subtitle = GroupLine(data) + (fitted ? " · точки — оценки, отрезки — 95% интервалы"
-                                                           : " · средние нормальные отклонения (Сpедние)");
+    std::string subtitle = GroupLine(data) + (fitted ? " · точки — оценки, отрезки — 95% интервалы"
+                                                     : " · средние нормальные отклонения (Сpедние)");
+    if (fitted && !data.scale->origin.empty()) {
+        subtitle += " · 0 — «" + data.scale->origin + "»";
+    }
     const Style style = StyleFor(width, height);
     Painter paint(scene);
     const double top = DrawHeading(paint, style, scene.title, subtitle);

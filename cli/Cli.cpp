@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -76,7 +77,10 @@ struct Options {
 
 class Invocation;
 
-// One row of the command table. Every option takes a value.
+// Options that take no value: present or not.
+constexpr std::string_view kFlags[] = {"--statistics"};
+
+// One row of the command table. Every option but a flag takes a value.
 struct Command {
     std::string_view name;
     int (Invocation::*handler)(const Options&);
@@ -134,14 +138,16 @@ private:
 const Command Invocation::kCommands[] = {
     {"report",
      &Invocation::Report,
-     {"--outlier", "--format", "--output", "--output-dir", "--jobs"},
-     {"report PATH [--outlier X] [--format text|json|xlsx|pdf] [--output FILE]",
-      "report PATH... --output-dir DIR [--format text|json] [--jobs N]"},
+     {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
+     {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf] [--output FILE]",
+      "report PATH... --output-dir DIR [--statistics] [--format text|json] [--jobs N]"},
      R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
                   data file (any other file).
-                  --outlier X   the outlier factor of the rule |points - mean| > X*SD, from 1 to 3
-                                (default 1.96; a point or a comma separates the decimals)
+                  --outlier X   the outlier factor of the rule |points - mean| > X*SD, from {min} to {max}
+                                (default {default}; a point or a comma separates the decimals)
+                  --statistics  add the significance tests and scale models: a section after the
+                                report (text), the member "statistics" (JSON)
                   --format F    text (the default): the report; json: the results as one JSON
                                 object (UTF-8, numbers unrounded, indices from 0); xlsx: an
                                 Excel workbook with a sheet per table; pdf: the report on A4
@@ -159,9 +165,9 @@ const Command Invocation::kCommands[] = {
 )"},
     {"chart",
      &Invocation::Chart,
-     {"--kind", "--output", "--size", "--outlier"},
+     {"--kind", "--output", "--size", "--outlier", "--statistics"},
      {"chart PATH --kind ranking|importance|scale|shares|experts|agreement --output FILE.svg|FILE.png "
-      "[--size WxH] [--outlier X]"},
+      "[--size WxH] [--outlier X] [--statistics]"},
      R"(  chart PATH --kind KIND --output FILE.svg|FILE.png
                   Draw a chart of a group's results (PATH as for report). KIND: ranking (the
                   Guilford scores), importance (the importance coefficients beside the
@@ -171,6 +177,9 @@ const Command Invocation::kCommands[] = {
                   SVG or PNG; PNG is drawn by zevo-pair-render, installed beside zevo-pair.
                   --size WxH    the picture's size in pixels, 200 to 10000 each (default 800x600)
                   --outlier X   the outlier factor, as for report
+                  --statistics  with the significance statistics: the scale chart shows the
+                                Thurstone-Mosteller scale with 95% intervals, the experts chart
+                                each expert's coefficient of consistence
 )"},
     {"decipher",
      &Invocation::Decipher,
@@ -207,6 +216,18 @@ std::string Invocation::UsageText() {
     return text;
 }
 
+// A factor as the help and the messages show it: 1.96, 1, 3.
+std::string FactorText(double factor) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", factor);
+    return buffer;
+}
+
+// The outlier factor's range as the help and the messages say it.
+std::string FactorRange() {
+    return "from " + FactorText(MinOutlierFactor) + " to " + FactorText(MaxOutlierFactor);
+}
+
 std::string Invocation::HelpText() {
     std::string text = UsageText();
     text += '\n';
@@ -216,6 +237,11 @@ std::string Invocation::HelpText() {
         text += command.help;
     }
     text += kClosing;
+    for (const auto& [name, value] :
+         {std::pair<std::string_view, std::string>{"{default}", FactorText(DefaultOutlierFactor)},
+          {"from {min} to {max}", FactorRange()}}) {
+        text.replace(text.find(name), name.size(), value);
+    }
     return text;
 }
 
@@ -235,7 +261,7 @@ Result<double> ParseOutlierFactor(const std::string& text) {
             break;
         }
     }
-    const Error bad{"the outlier factor \"" + QuoteForMessage(text) + "\" is not a number from 1 to 3"};
+    const Error bad{"the outlier factor \"" + QuoteForMessage(text) + "\" is not a number " + FactorRange()};
     if (!digits || separators > 1 || normal.front() == '.' || normal.back() == '.') {
         return bad;
     }
@@ -300,6 +326,13 @@ int Invocation::Run(const std::vector<std::string>& args) {
         }
         if (options.values.contains(name)) {
             return Usage(name + " is given twice");
+        }
+        if (std::ranges::find(kFlags, std::string_view(name)) != std::end(kFlags)) {
+            if (inlineValue) {
+                return Usage(name + " takes no value");
+            }
+            options.values.emplace(std::move(name), std::string());
+            continue;
         }
         std::string value;
         if (inlineValue) {
@@ -394,8 +427,9 @@ int Invocation::Report(const Options& options) {
     if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
         return Refused(loaded.error());
     }
-    Result<AnalysisResults> results =
-        ComputeAnalysis(group.state, AnalysisInput{group.rows, group.groupCode, outlier}, *locale);
+    AnalysisInput input{group.rows, group.groupCode, outlier};
+    input.statistics = options.Get("--statistics") != nullptr;
+    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
     if (!results) {
         return Refused(Error{DisplayPath(path) + ": " + results.error().message});
     }
@@ -510,8 +544,9 @@ int Invocation::Chart(const Options& options) {
     if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
         return Refused(loaded.error());
     }
-    Result<AnalysisResults> results =
-        ComputeAnalysis(group.state, AnalysisInput{group.rows, group.groupCode, outlier}, *locale);
+    AnalysisInput input{group.rows, group.groupCode, outlier};
+    input.statistics = options.Get("--statistics") != nullptr;
+    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
     if (!results) {
         return Refused(Error{DisplayPath(path) + ": " + results.error().message});
     }
@@ -537,7 +572,7 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     if (std::optional<std::string> duplicates = DuplicateGroupCodes(request.paths)) {
         return Usage(*duplicates);
     }
-    request.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    request.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kMaxJobs}));
     if (const std::string* text = options.Get("--jobs")) {
         Result<int> jobs = ParseJobs(*text);
         if (!jobs) {
@@ -558,6 +593,7 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     }
     request.format = format;
     request.outlierFactor = outlier;
+    request.statistics = options.Get("--statistics") != nullptr;
     request.localeId = environment_.localeId;
     request.fixedTime = environment_.fixedTime;
 

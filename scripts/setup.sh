@@ -25,8 +25,8 @@ zevo_need_packages() {
 }
 
 # What building the programs needs.
-zevo_build_packages=(cmake g++ ninja-build libicu-dev qt6-base-dev fonts-liberation2 nlohmann-json3-dev
-    libxlsxwriter-dev)
+zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev fonts-liberation2
+    nlohmann-json3-dev libxlsxwriter-dev)
 # What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark).
 zevo_test_packages=(poppler-utils python3-openpyxl)
 

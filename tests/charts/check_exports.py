@@ -91,6 +91,8 @@ class SvgCharts(unittest.TestCase):
                             self.assertTrue(any(text == name or text.endswith(" " + name) for text in texts),
                                             name)
                         bars = root.findall(".//{http://www.w3.org/2000/svg}rect[@class='bar']")
+                        if kind == "scale":
+                            self.assertEqual(len(root.findall(".//{http://www.w3.org/2000/svg}circle[@class='point']")), n)
                         expected = {"ranking": n, "importance": 2 * n, "experts": m}
                         if kind in expected:
                             self.assertEqual(len(bars), expected[kind])
@@ -99,6 +101,28 @@ class SvgCharts(unittest.TestCase):
                             labels = [t for t in texts if re.match(r"\d+\. ", t)]
                             self.assertEqual(labels, ["%d. %s" % (k + 1, data["objects"][e["object"]])
                                                       for k, e in enumerate(data["guilford"])])
+
+
+class StatisticsCharts(unittest.TestCase):
+    def test_scale_intervals_and_marked_experts(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            group = os.path.join(GROUPS, "Кофейня")
+            data = json.loads(ok(self, "report", group, "--statistics", "--format", "json").stdout)
+            n, m = len(data["objects"]), len(data["experts"])
+            ns = "{http://www.w3.org/2000/svg}"
+            out = os.path.join(tmp, "scale.svg")
+            ok(self, "chart", group, "--kind", "scale", "--statistics", "--output", out)
+            root = ET.parse(out).getroot()
+            # Each object's interval is a line and two caps.
+            self.assertEqual(len(root.findall(".//%sline[@class='interval']" % ns)), 3 * n)
+            self.assertIn("Терстоуна–Мостеллера", root.find("%stitle" % ns).text)
+            out = os.path.join(tmp, "experts.svg")
+            ok(self, "chart", group, "--kind", "experts", "--statistics", "--output", out)
+            bars = ET.parse(out).getroot().findall(".//%srect[@class='bar']" % ns)
+            self.assertEqual(len(bars), 2 * m)
+            hollow = [bar for bar in bars if bar.get("stroke")]
+            weak = [e for e in data["statistics"]["consistency"] if e["pValue"] is not None and e["pValue"] > 0.05]
+            self.assertEqual(len(hollow), len(weak))
 
 
 class PngCharts(unittest.TestCase):
@@ -142,6 +166,43 @@ class Workbook(unittest.TestCase):
         for k, value in enumerate(values):
             cell = sheet.cell(row=first_row + k, column=column).value
             self.assertTrue(close(cell, value), "%s%d: %r against %r" % (sheet.title, first_row + k, cell, value))
+
+    def test_statistics_sheet_equals_the_json_statistics(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for sample in SAMPLES:
+                with self.subTest(sample=sample):
+                    group = os.path.join(GROUPS, sample)
+                    data = json.loads(ok(self, "report", group, "--statistics", "--format", "json").stdout)
+                    statistics = data["statistics"]
+                    out = os.path.join(tmp, sample + ".xlsx")
+                    ok(self, "report", group, "--statistics", "--format", "xlsx", "--output", out)
+                    book = openpyxl.load_workbook(out)
+                    self.assertEqual(book.sheetnames[-1], "Статистика")
+                    sheet = book["Статистика"]
+                    m = len(data["experts"])
+                    self.check_column(sheet, 1, [e["name"] for e in data["experts"]])
+                    for c, key in enumerate(["circularTriads", "maximum", "zeta", "pValue"]):
+                        self.check_column(sheet, 2 + c, [e[key] for e in statistics["consistency"]])
+                    rows = {sheet.cell(row=r, column=1).value: r for r in range(1, sheet.max_row + 1)}
+                    u = rows["Коэффициент согласия u"]
+                    for c, key in enumerate(["u", "chiSquare", "df", "pValue"]):
+                        self.assertTrue(close(sheet.cell(row=u, column=2 + c).value, statistics["agreement"][key]))
+                    w = rows["Конкордация ранжировок W"]
+                    for c, key in enumerate(["w", "chiSquare", "df", "pValue"]):
+                        self.assertTrue(close(sheet.cell(row=w, column=2 + c).value,
+                                              statistics["rankConcordance"][key]))
+                    first = rows[data["objects"][0]]
+                    self.check_column(sheet, 2, statistics["bradleyTerry"]["abilities"], first)
+                    self.check_column(sheet, 3, statistics["bradleyTerry"]["standardErrors"], first)
+                    self.check_column(sheet, 4, statistics["bradleyTerry"]["worths"], first)
+                    self.check_column(sheet, 5, statistics["thurstoneMosteller"]["abilities"], first)
+                    self.check_column(sheet, 6, statistics["thurstoneMosteller"]["standardErrors"], first)
+                    self.assertEqual(len(book.sheetnames), 8)
+                    self.assertGreater(m, 0)
+            # Without --statistics there is no such sheet.
+            out = os.path.join(tmp, "plain.xlsx")
+            ok(self, "report", os.path.join(GROUPS, "Кофейня"), "--format", "xlsx", "--output", out)
+            self.assertNotIn("Статистика", openpyxl.load_workbook(out).sheetnames)
 
     def test_cells_equal_the_json_values(self):
         with tempfile.TemporaryDirectory() as tmp:
