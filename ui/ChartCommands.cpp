@@ -70,15 +70,14 @@ std::filesystem::path ChartCommands::ResultsFolder() const {
 void ChartCommands::Refresh() {
     // The run that just ended, repeated on a copy of the window's state: the same computation on the
     // same input, for the figures the window keeps only as report text.
-    AnalysisState state = form_.State();
-    const std::vector<ExpertRow> rows = form_.LoadedRows();
-    const std::string groupCode = form_.edCodeGroup->text().toStdString();
-    Result<AnalysisResults> results =
-        ComputeAnalysis(state, AnalysisInput{rows, groupCode, form_.seValueExtrim->value()}, locale_);
-    if (!results) {
+    lastState_ = form_.State();
+    lastRows_ = form_.LoadedRows();
+    lastGroupCode_ = form_.edCodeGroup->text().toStdString();
+    lastFactor_ = form_.seValueExtrim->value();
+    const bool statistics = windows_[IndexOf(ChartKind::Scale)] || windows_[IndexOf(ChartKind::Experts)];
+    if (!Compute(statistics)) {
         return;
     }
-    results_ = std::move(results).value();
     for (QAction* action : Menu->actions()) {
         action->setEnabled(true);
     }
@@ -90,6 +89,18 @@ void ChartCommands::Refresh() {
     }
 }
 
+bool ChartCommands::Compute(bool statistics) {
+    AnalysisState state = lastState_;
+    AnalysisInput input{lastRows_, lastGroupCode_, lastFactor_};
+    input.statistics = statistics;
+    Result<AnalysisResults> results = ComputeAnalysis(state, input, locale_);
+    if (!results) {
+        return false;
+    }
+    results_ = std::move(results).value();
+    return true;
+}
+
 ChartData ChartCommands::Data() const {
     return results_ ? ChartDataFromResults(*results_, locale_.DecimalSeparator()) : ChartData();
 }
@@ -97,6 +108,15 @@ ChartData ChartCommands::Data() const {
 void ChartCommands::ShowChart(ChartKind kind) {
     if (!results_) {
         return;
+    }
+    // The scale and the experts' chart show the significance statistics; they cost a few tens of
+    // milliseconds per run, so runs compute them only while one of these charts is open.
+    if ((kind == ChartKind::Scale || kind == ChartKind::Experts) && !results_->statistics && Compute(true)) {
+        for (ChartWindow* open : windows_) {
+            if (open) {
+                open->SetData(Data());
+            }
+        }
     }
     ChartWindow*& window = windows_[IndexOf(kind)];
     if (!window) {
@@ -122,7 +142,11 @@ void ChartCommands::ExportExcel() {
     if (!chosen) {
         return;
     }
-    Result<std::string> workbook = WriteExcelWorkbook(*results_, locale_.CurrentDateTime());
+    // The window asks for no significance tests, so its workbook has no statistics sheet, whether or not
+    // an open chart made them.
+    AnalysisResults results = *results_;
+    results.statistics.reset();
+    Result<std::string> workbook = WriteExcelWorkbook(results, locale_.CurrentDateTime());
     Status written =
         workbook ? WriteFileAtomically(PathOf(*chosen), workbook.value()) : Status(workbook.error());
     if (!written) {

@@ -8,6 +8,7 @@
 
 #include "analysis/AnalysisResults.h"
 #include "charts/ChartData.h"
+#include "core/AnalysisState.h"
 
 class QAction;
 class QMenu;
@@ -49,6 +50,8 @@ public slots:
     void SavePdf();
 
 private:
+    // The results of the last run's input, with or without the significance statistics.
+    bool Compute(bool statistics);
     ChartData Data() const;
     std::filesystem::path ResultsFolder() const;
 
@@ -56,6 +59,10 @@ private:
     const LocaleServices& locale_;
     FileDialogs& dialogs_;
     MessageBoxes& messages_;
+    AnalysisState lastState_;
+    std::vector<ExpertRow> lastRows_;
+    std::string lastGroupCode_;
+    double lastFactor_ = 0;
     std::optional<AnalysisResults> results_;
     std::array<ChartWindow*, AllChartKinds.size()> windows_{};
 };

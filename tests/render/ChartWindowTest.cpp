@@ -84,6 +84,17 @@ TEST_F(ChartMenuTest, EachItemOpensItsOwnWindowThatFollowsEveryRun) {
     }
 }
 
+TEST_F(ChartMenuTest, TheScaleAndTheExpertsShowTheStatisticsWhileOpen) {
+    OpenTestGroup();
+    EXPECT_FALSE(commands_->Results()->statistics);
+    commands_->ChartActions[static_cast<std::size_t>(ChartKind::Scale)]->trigger();
+    ASSERT_TRUE(commands_->Results()->statistics);
+    const ChartScene scene = commands_->Window(ChartKind::Scale)->Canvas()->Scene();
+    EXPECT_NE(scene.title.find("Терстоуна–Мостеллера"), std::string::npos);
+    form().bbValueExtrim->click(); // the next run keeps them
+    EXPECT_TRUE(commands_->Results()->statistics);
+}
+
 TEST_F(ChartMenuTest, TheChartIsLaidOutForTheWindowsSize) {
     OpenTestGroup();
     commands_->ChartActions[static_cast<std::size_t>(ChartKind::Shares)]->trigger();
