@@ -170,7 +170,11 @@ void ChartCommands::SavePdf() {
     }
     // The report as the report area shows it, edits included, as Save writes it.
     const std::vector<std::string> lines = SplitReportText(form_.meResult->toPlainText().toStdString());
-    const QByteArray pdf = ReportPdf(ReportDocumentJob(lines, Data(), locale_.CurrentDateTime()));
+    // Its charts without the statistics, as the report area's report is.
+    AnalysisResults results = *results_;
+    results.statistics.reset();
+    const QByteArray pdf = ReportPdf(ReportDocumentJob(
+        lines, ChartDataFromResults(results, locale_.DecimalSeparator()), locale_.CurrentDateTime()));
     const Status written =
         pdf.isEmpty()
             ? Status(Error{"the PDF could not be made"})
