@@ -151,10 +151,12 @@ ChartScene DrawBarChart(const BarChartSpec& spec, const std::string& separator, 
                     paint.Text(std::min(xEnd, xStart) + gap * 0.5, textY, text, valueFont, TextAnchor::Start,
                                kWhite);
                 } else {
-                    // Beyond the longest bar of the row, so that a value never lies on its neighbour's bar.
+                    // Right of its bar when the text stays within the bar's height; otherwise beyond the
+                    // longest bar of the row, so that it never lies on a neighbour's bar.
                     double rowEnd = std::max(xEnd, xStart);
+                    const bool withinBar = valueFont * 0.95 <= barHeight;
                     for (const BarSeries& other : panel.series) {
-                        if (row < other.values.size()) {
+                        if (!withinBar && row < other.values.size()) {
                             rowEnd = std::max(
                                 rowEnd, std::clamp(AxisX(ticks, x0, x1, Finite(other.values[row])), x0, x1));
                         }
