@@ -1,6 +1,28 @@
 #include "cli/RenderProgram.h"
 
 #include "files/FileIO.h"
+#include "files/UserFolders.h"
+
+namespace zevo {
+
+std::filesystem::path FindRenderProgram() {
+#ifdef _WIN32
+    const std::string name = std::string(RenderProgramName) + ".exe";
+#else
+    const std::string name(RenderProgramName);
+#endif
+    const std::filesystem::path folder = RunningProgramFolder();
+    const std::filesystem::path beside = folder / name;
+    const std::filesystem::path installed = InstalledHelpersFolder(folder) / name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(beside, error) &&
+        std::filesystem::is_regular_file(installed, error)) {
+        return installed;
+    }
+    return beside;
+}
+
+} // namespace zevo
 
 #ifdef _WIN32
 
@@ -42,13 +64,6 @@ private:
 };
 
 } // namespace
-
-std::filesystem::path RenderProgramBesideExecutable() {
-    wchar_t buffer[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
-    const std::filesystem::path self(std::wstring(buffer, length));
-    return self.parent_path() / (std::string(RenderProgramName) + ".exe");
-}
 
 Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input) {
     const std::string name = DisplayPath(program);
@@ -166,12 +181,6 @@ private:
 };
 
 } // namespace
-
-std::filesystem::path RenderProgramBesideExecutable() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::path() : self.parent_path()) / RenderProgramName;
-}
 
 Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input) {
     const std::string name = DisplayPath(program);

@@ -11,8 +11,9 @@ namespace zevo {
 // The name of the drawing program installed beside zevo-pair; it alone loads Qt.
 inline constexpr std::string_view RenderProgramName = "zevo-pair-render";
 
-// The drawing program beside the running executable.
-std::filesystem::path RenderProgramBesideExecutable();
+// The drawing program: beside the running executable in a build, in the installation's helper folder
+// (libexec) once installed. The first that exists; else the place beside the executable, to name it.
+std::filesystem::path FindRenderProgram();
 
 // Runs `program` with no arguments and no shell, feeds it `input` on its standard input and returns
 // what it wrote to its standard output; its messages go to this process's standard error. A program

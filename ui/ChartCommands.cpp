@@ -1,12 +1,10 @@
 #include "ui/ChartCommands.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
-#include "analysis/AnalysisRun.h"
 #include "analysis/ExcelWorkbook.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
@@ -15,7 +13,6 @@
 #include "files/FileIO.h"
 #include "render/ScenePainter.h"
 #include "ui/ChartWindow.h"
-#include "ui/DecimalSpinEdit.h"
 #include "ui/PathText.h"
 #include "ui/Platform.h"
 #include "ui/UnitZEVOPairCryAn.h"
@@ -68,16 +65,11 @@ std::filesystem::path ChartCommands::ResultsFolder() const {
 }
 
 void ChartCommands::Refresh() {
-    // The run that just ended, repeated on a copy of the window's state: the same computation on the
-    // same input, for the figures the window keeps only as report text.
-    lastState_ = form_.State();
-    lastRows_ = form_.LoadedRows();
-    lastGroupCode_ = form_.edCodeGroup->text().toStdString();
-    lastFactor_ = form_.seValueExtrim->value();
-    const bool statistics = windows_[IndexOf(ChartKind::Scale)] || windows_[IndexOf(ChartKind::Experts)];
-    if (!Compute(statistics)) {
+    const AnalysisResults* results = form_.LastResults();
+    if (!results) {
         return;
     }
+    results_ = *results;
     for (QAction* action : Menu->actions()) {
         action->setEnabled(true);
     }
@@ -89,18 +81,6 @@ void ChartCommands::Refresh() {
     }
 }
 
-bool ChartCommands::Compute(bool statistics) {
-    AnalysisState state = lastState_;
-    AnalysisInput input{lastRows_, lastGroupCode_, lastFactor_};
-    input.statistics = statistics;
-    Result<AnalysisResults> results = ComputeAnalysis(state, input, locale_);
-    if (!results) {
-        return false;
-    }
-    results_ = std::move(results).value();
-    return true;
-}
-
 ChartData ChartCommands::Data() const {
     return results_ ? ChartDataFromResults(*results_, locale_.DecimalSeparator()) : ChartData();
 }
@@ -108,15 +88,6 @@ ChartData ChartCommands::Data() const {
 void ChartCommands::ShowChart(ChartKind kind) {
     if (!results_) {
         return;
-    }
-    // The scale and the experts' chart show the significance statistics; they cost a few tens of
-    // milliseconds per run, so runs compute them only while one of these charts is open.
-    if ((kind == ChartKind::Scale || kind == ChartKind::Experts) && !results_->statistics && Compute(true)) {
-        for (ChartWindow* open : windows_) {
-            if (open) {
-                open->SetData(Data());
-            }
-        }
     }
     ChartWindow*& window = windows_[IndexOf(kind)];
     if (!window) {
@@ -142,11 +113,8 @@ void ChartCommands::ExportExcel() {
     if (!chosen) {
         return;
     }
-    // The window asks for no significance tests, so its workbook has no statistics sheet, whether or not
-    // an open chart made them.
-    AnalysisResults results = *results_;
-    results.statistics.reset();
-    Result<std::string> workbook = WriteExcelWorkbook(results, locale_.CurrentDateTime());
+    // With "Проверка значимости" on, the last run's results hold the tests and the workbook their sheet.
+    Result<std::string> workbook = WriteExcelWorkbook(*results_, locale_.CurrentDateTime());
     Status written =
         workbook ? WriteFileAtomically(PathOf(*chosen), workbook.value()) : Status(workbook.error());
     if (!written) {
@@ -170,11 +138,7 @@ void ChartCommands::SavePdf() {
     }
     // The report as the report area shows it, edits included, as Save writes it.
     const std::vector<std::string> lines = SplitReportText(form_.meResult->toPlainText().toStdString());
-    // Its charts without the statistics, as the report area's report is.
-    AnalysisResults results = *results_;
-    results.statistics.reset();
-    const QByteArray pdf = ReportPdf(ReportDocumentJob(
-        lines, ChartDataFromResults(results, locale_.DecimalSeparator()), locale_.CurrentDateTime()));
+    const QByteArray pdf = ReportPdf(ReportDocumentJob(lines, Data(), locale_.CurrentDateTime()));
     const Status written =
         pdf.isEmpty()
             ? Status(Error{"the PDF could not be made"})

@@ -8,7 +8,6 @@
 
 #include "analysis/AnalysisResults.h"
 #include "charts/ChartData.h"
-#include "core/AnalysisState.h"
 
 class QAction;
 class QMenu;
@@ -38,7 +37,7 @@ public:
 
     // The chart window of a kind once it has been opened.
     ChartWindow* Window(ChartKind kind) const;
-    // The results of the form's last run that ended well.
+    // A copy of the results of the form's last run that ended well (the charts follow the form's runs).
     const std::optional<AnalysisResults>& Results() const { return results_; }
 
 public slots:
@@ -50,8 +49,6 @@ public slots:
     void SavePdf();
 
 private:
-    // The results of the last run's input, with or without the significance statistics.
-    bool Compute(bool statistics);
     ChartData Data() const;
     std::filesystem::path ResultsFolder() const;
 
@@ -59,10 +56,6 @@ private:
     const LocaleServices& locale_;
     FileDialogs& dialogs_;
     MessageBoxes& messages_;
-    AnalysisState lastState_;
-    std::vector<ExpertRow> lastRows_;
-    std::string lastGroupCode_;
-    double lastFactor_ = 0;
     std::optional<AnalysisResults> results_;
     std::array<ChartWindow*, AllChartKinds.size()> windows_{};
 };

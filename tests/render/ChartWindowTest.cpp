@@ -84,15 +84,16 @@ TEST_F(ChartMenuTest, EachItemOpensItsOwnWindowThatFollowsEveryRun) {
     }
 }
 
-TEST_F(ChartMenuTest, TheScaleAndTheExpertsShowTheStatisticsWhileOpen) {
+TEST_F(ChartMenuTest, TheScaleAndTheExpertsShowTheStatisticsWhenTheyAreAsked) {
     OpenTestGroup();
-    EXPECT_FALSE(commands_->Results()->statistics);
     commands_->ChartActions[static_cast<std::size_t>(ChartKind::Scale)]->trigger();
+    ChartCanvas* scale = commands_->Window(ChartKind::Scale)->Canvas();
+    EXPECT_EQ(scale->Scene().title, "Шкала объектов по вероятностной модели");
+    form().mmStatistics->trigger(); // Проверка значимости: on, and the group runs again
     ASSERT_TRUE(commands_->Results()->statistics);
-    const ChartScene scene = commands_->Window(ChartKind::Scale)->Canvas()->Scene();
-    EXPECT_NE(scene.title.find("Терстоуна–Мостеллера"), std::string::npos);
-    form().bbValueExtrim->click(); // the next run keeps them
-    EXPECT_TRUE(commands_->Results()->statistics);
+    EXPECT_EQ(scale->Scene().title, "Шкала объектов (модель Терстоуна–Мостеллера)");
+    form().mmStatistics->trigger();
+    EXPECT_FALSE(commands_->Results()->statistics);
 }
 
 TEST_F(ChartMenuTest, TheChartIsLaidOutForTheWindowsSize) {
