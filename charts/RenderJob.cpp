@@ -242,6 +242,7 @@ std::string EncodeRenderJob(const RenderJob& job) {
     Writer w;
     w.Field(kMagic);
     w.Field(job.output == RenderJob::Output::Png ? "png" : "pdf");
+    w.Number(job.landscape ? 1 : 0);
     w.Field(job.documentTitle);
     w.Field(job.header);
     w.Number(static_cast<double>(job.reportLines.size()));
@@ -270,6 +271,7 @@ Result<RenderJob> DecodeRenderJob(std::string_view bytes) {
     } else {
         return bad;
     }
+    job.landscape = r.Flag();
     job.documentTitle = r.Field();
     job.header = r.Field();
     const std::size_t lines = r.Count(kMaxLines);

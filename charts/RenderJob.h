@@ -16,6 +16,7 @@ namespace zevo {
 struct RenderJob {
     enum class Output { Png, Pdf };
     Output output = Output::Png;
+    bool landscape = false;               // PDF: the pages' orientation
     std::string documentTitle;            // PDF metadata
     std::string header;                   // PDF: the line above every report page
     std::vector<std::string> reportLines; // PDF: UTF-8, one per line

@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPolygonF>
 
+#include "charts/ReportDocument.h"
 #include "charts/TextMetrics.h"
 
 namespace zevo {
@@ -147,26 +148,20 @@ QByteArray ReportPdf(const RenderJob& job) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    // Portrait unless the widest line would print below 7 points: wide reports (many objects) turn the
-    // pages to landscape, charts included, so the whole document reads one way.
     std::size_t widest = 1;
     for (const std::string& line : job.reportLines) {
         widest = std::max<std::size_t>(widest, static_cast<std::size_t>(ToQString(line).size()));
     }
-    const QMarginsF margins(15, 15, 15, 15);
-    const QPageLayout portrait(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins,
-                               QPageLayout::Millimeter);
-    const QPageLayout landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, margins,
-                                QPageLayout::Millimeter);
-    constexpr double kMonoAdvance = 0.6; // em of a monospaced face
-    const double portraitWidth = portrait.paintRect(QPageLayout::Inch).width() * 96;
-    const bool wide = portraitWidth / (static_cast<double>(widest) * kMonoAdvance) < 7.0 * 96 / 72;
+    const QMarginsF margins(DocumentMarginMm, DocumentMarginMm, DocumentMarginMm, DocumentMarginMm);
+    const QPageLayout layout(QPageSize(QPageSize::A4),
+                             job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+                             QPageLayout::Millimeter);
 
     QPdfWriter writer(&buffer);
     writer.setResolution(1200);
     writer.setTitle(ToQString(job.documentTitle));
     writer.setCreator(QStringLiteral("ZEVO-Pair"));
-    writer.setPageLayout(wide ? landscape : portrait);
+    writer.setPageLayout(layout);
     QPainter painter(&writer);
     // Work in 96-dpi pixels, the unit of the scenes.
     const double scale = writer.resolution() / 96.0;

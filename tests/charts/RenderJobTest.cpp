@@ -5,6 +5,7 @@
 
 #include "charts/ChartBuilders.h"
 #include "charts/RenderJob.h"
+#include "charts/ReportDocument.h"
 #include "charts/SvgWriter.h"
 
 namespace zevo {
@@ -35,6 +36,7 @@ ChartScene Scene() {
 TEST(RenderJobs, ReadBackWhatWasWritten) {
     RenderJob job;
     job.output = RenderJob::Output::Pdf;
+    job.landscape = true;
     job.documentTitle = "Кофейня";
     job.header = "Группа: Кофейня";
     job.reportLines = {"", "*******Строка", std::string("\0x", 2)};
@@ -42,6 +44,7 @@ TEST(RenderJobs, ReadBackWhatWasWritten) {
     const Result<RenderJob> back = DecodeRenderJob(EncodeRenderJob(job));
     ASSERT_TRUE(back.ok()) << back.error().message;
     EXPECT_EQ(back->output, RenderJob::Output::Pdf);
+    EXPECT_TRUE(back->landscape);
     EXPECT_EQ(back->documentTitle, job.documentTitle);
     EXPECT_EQ(back->header, job.header);
     EXPECT_EQ(back->reportLines, job.reportLines);
@@ -86,6 +89,25 @@ TEST(RenderJobs, RefuseDamage) {
     std::string badNumber = good;
     badNumber.replace(badNumber.find("3:png;"), 6, "3:gif;");
     EXPECT_FALSE(DecodeRenderJob(badNumber).ok());
+}
+
+TEST(ReportDocuments, TurnToLandscapeWhenTheWidestLineWouldPrintBelowSevenPoints) {
+    // 180 mm of writing width hold 121 characters of 0.6 em at 7 points.
+    EXPECT_FALSE(ReportNeedsLandscape({std::string(121, 'x'), ""}));
+    EXPECT_TRUE(ReportNeedsLandscape({"", std::string(122, 'x')}));
+    // Characters, not bytes: 100 Cyrillic letters are 200 bytes.
+    std::string cyrillic;
+    for (int k = 0; k < 100; ++k) {
+        cyrillic += "Ж";
+    }
+    EXPECT_FALSE(ReportNeedsLandscape({cyrillic}));
+    ChartData data;
+    data.groupCode = "Г";
+    const RenderJob wide = ReportDocumentJob({std::string(150, '-')}, data, "01.01.2026 10:00:00");
+    EXPECT_TRUE(wide.landscape);
+    ASSERT_EQ(wide.scenes.size(), AllChartKinds.size());
+    EXPECT_GT(wide.scenes[0].width, wide.scenes[0].height);
+    EXPECT_EQ(wide.header, "Анализ парных сравнений · группа Г · 01.01.2026 10:00:00");
 }
 
 } // namespace
