@@ -15,6 +15,7 @@
 #include "files/FileIO.h"
 #include "files/UserFolders.h"
 #include "ui/About.h"
+#include "ui/ChartCommands.h"
 #include "ui/CollectCommands.h"
 #include "ui/PathText.h"
 #include "ui/Platform.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
     zevo::CollectCommands collect(&form, *locale, dialogs, messages, key.value());
     TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
+    zevo::ChartCommands charts(form, *locale, dialogs, messages);
     form.show();
 
     // A group named on the command line opens as if it had been chosen in the open dialog.
