@@ -480,12 +480,12 @@ int Invocation::Report(const Options& options) {
             return Usage(Tr("--output and --output-dir exclude each other"));
         }
         if (!document.empty()) {
-            return Usage("--output-dir writes text or json, not " + std::string(document));
+            return Usage(Tr("--output-dir writes text or json, not {0}", document));
         }
         return ReportMany(options, outlier, format);
     }
     if (!document.empty() && !options.Get("--output")) {
-        return Usage("--format " + std::string(document) + " needs --output FILE");
+        return Usage(Tr("--format {0} needs --output FILE", document));
     }
     if (options.Get("--jobs")) {
         return Usage(Tr("--jobs goes with --output-dir"));
@@ -570,7 +570,8 @@ Result<std::string> Invocation::Render(const RenderJob& job) {
     const fs::path program = FindRenderProgram();
     std::error_code error;
     if (!fs::is_regular_file(program, error)) {
-        return Error{"the drawing program " + DisplayPath(program) + " is missing; it comes with zevo-pair."};
+        return Error{
+            Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
     }
     return RunRenderProgram(program, EncodeRenderJob(job));
 }
@@ -581,29 +582,29 @@ int Invocation::Chart(const Options& options) {
     }
     const std::string* kindName = options.Get("--kind");
     if (!kindName) {
-        return Usage("chart needs --kind ranking|importance|scale|shares|experts|agreement");
+        return Usage(Tr("chart needs --kind ranking|importance|scale|shares|experts|agreement"));
     }
     const std::optional<ChartKind> kind = ChartKindFromName(*kindName);
     if (!kind) {
-        return Usage("the chart kind \"" + QuoteForMessage(*kindName) +
-                     "\" is not one of ranking, importance, scale, shares, experts, agreement");
+        return Usage(Tr("the chart kind \"{0}\" is not one of ranking, importance, scale, shares, experts, "
+                        "agreement",
+                        QuoteForMessage(*kindName)));
     }
     const std::string* output = options.Get("--output");
     if (!output) {
-        return Usage("chart needs --output FILE.svg or FILE.png");
+        return Usage(Tr("chart needs --output FILE.svg or FILE.png"));
     }
     const bool svg = EndsWithNoCase(*output, ".svg");
     if (!svg && !EndsWithNoCase(*output, ".png")) {
-        return Usage("the chart's file \"" + QuoteForMessage(*output) + "\" must end in .svg or .png");
+        return Usage(Tr("the chart's file \"{0}\" must end in .svg or .png", QuoteForMessage(*output)));
     }
     std::pair<int, int> size{static_cast<int>(DefaultChartWidth), static_cast<int>(DefaultChartHeight)};
     if (const std::string* text = options.Get("--size")) {
         const std::optional<std::pair<int, int>> parsed = ParseChartSize(*text);
         if (!parsed) {
-            return Usage("the size \"" + QuoteForMessage(*text) +
-                         "\" is not WIDTHxHEIGHT in pixels, each from " +
-                         std::to_string(static_cast<int>(MinChartSide)) + " to " +
-                         std::to_string(static_cast<int>(MaxChartSide)));
+            return Usage(Tr("the size \"{0}\" is not WIDTHxHEIGHT in pixels, each from {1} to {2}",
+                            QuoteForMessage(*text), static_cast<int>(MinChartSide),
+                            static_cast<int>(MaxChartSide)));
         }
         size = *parsed;
     }
