@@ -46,12 +46,12 @@ constexpr int kUsage = 2;
 
 constexpr int kMaxJobs = 1024;
 
-constexpr std::string_view kAbout =
+constexpr std::string_view kAbout = TrMark(
     R"(ZEVO-Pair analyses expert paired comparisons: the concordance of the experts, their consistency,
 the ranking and importance of the objects, and the experts' competence.
-)";
+)");
 
-constexpr std::string_view kClosing =
+constexpr std::string_view kClosing = TrMark(
     R"(  --help          Show this help.
   --version       Show the program's version and the folders it uses.
   --paths         Show the folders Groups, Data and Results that the programs use, making them on the
@@ -66,7 +66,9 @@ usage error. Every file is written whole or not at all.
 Environment:
   ZEVO_PAIR_KEY   replaces the built-in cipher key (1 to 16 characters of the Windows-1251 code page).
   LC_ALL, LANG    the locale: the report's decimal separator, date and time, and the sorting order.
-)";
+  LC_MESSAGES     with LC_ALL and LANG, the language of the messages: Russian under a Russian locale,
+                  English otherwise.
+)");
 
 // The arguments of one call: the command, its paths and the options given, each with its value.
 struct Options {
@@ -153,7 +155,7 @@ const Command Invocation::kCommands[] = {
      {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
      {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf] [--output FILE]",
       "report PATH... --output-dir DIR [--statistics] [--format text|json] [--jobs N]"},
-     R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
+     TrMark(R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
                   data file (any other file).
                   --outlier X   the outlier factor of the rule |points - mean| > X*SD, from {min} to {max}
@@ -174,13 +176,13 @@ const Command Invocation::kCommands[] = {
                   others; the exit status is then 1. Two paths of the same group code are a
                   usage error.
                   --jobs N      analyse N groups at a time (default: the number of processors)
-)"},
+)")},
     {"chart",
      &Invocation::Chart,
      {"--kind", "--output", "--size", "--outlier", "--statistics"},
      {"chart PATH --kind ranking|importance|scale|shares|experts|agreement --output FILE.svg|FILE.png "
       "[--size WxH] [--outlier X] [--statistics]"},
-     R"(  chart PATH --kind KIND --output FILE.svg|FILE.png
+     TrMark(R"(  chart PATH --kind KIND --output FILE.svg|FILE.png
                   Draw a chart of a group's results (PATH as for report). KIND: ranking (the
                   Guilford scores), importance (the importance coefficients beside the
                   probabilistic weights), scale (the objects on the normal scale), shares (the
@@ -192,27 +194,29 @@ const Command Invocation::kCommands[] = {
                   --statistics  with the significance statistics: the scale chart shows the
                                 Thurstone-Mosteller scale with 95% intervals, the experts chart
                                 each expert's coefficient of consistence
-)"},
+)")},
     {"decipher",
      &Invocation::Decipher,
      {"--output"},
      {"decipher FILE [--output FILE]"},
-     R"(  decipher FILE   Write the plain bytes of an enciphered file (standard output, or --output FILE).
-)"},
+     TrMark(
+         R"(  decipher FILE   Write the plain bytes of an enciphered file (standard output, or --output FILE).
+)")},
     {"encipher",
      &Invocation::Encipher,
      {"--output"},
      {"encipher FILE [--output FILE]"},
-     R"(  encipher FILE   Write the enciphered letter form of a file's bytes (standard output, or --output FILE).
-)"},
+     TrMark(
+         R"(  encipher FILE   Write the enciphered letter form of a file's bytes (standard output, or --output FILE).
+)")},
     {"pack",
      &Invocation::Pack,
      {"--output"},
      {"pack GROUP_FOLDER --output FILE"},
-     R"(  pack GROUP_FOLDER --output FILE
+     TrMark(R"(  pack GROUP_FOLDER --output FILE
                   Read a group folder as report does and write it as one group data file. The
                   experts' codes are not stored in it.
-)"},
+)")},
     {"import",
      &Invocation::Import,
      {"--output-dir"},
@@ -241,24 +245,22 @@ std::string FactorText(double factor) {
     return buffer;
 }
 
-// The outlier factor's range as the help and the messages say it.
-std::string FactorRange() {
-    return "from " + FactorText(MinOutlierFactor) + " to " + FactorText(MaxOutlierFactor);
-}
-
 std::string Invocation::HelpText() {
     std::string text = UsageText();
     text += '\n';
-    text += kAbout;
-    text += "\nCommands:\n";
+    text += Tr(kAbout);
+    text += "\n" + Tr("Commands:") + "\n";
     for (const Command& command : kCommands) {
-        text += command.help;
+        text += Tr(command.help);
     }
-    text += kClosing;
+    text += Tr(kClosing);
     for (const auto& [name, value] :
          {std::pair<std::string_view, std::string>{"{default}", FactorText(DefaultOutlierFactor)},
-          {"from {min} to {max}", FactorRange()}}) {
-        text.replace(text.find(name), name.size(), value);
+          {"{min}", FactorText(MinOutlierFactor)},
+          {"{max}", FactorText(MaxOutlierFactor)}}) {
+        if (const std::size_t at = text.find(name); at != std::string::npos) {
+            text.replace(at, name.size(), value);
+        }
     }
     return text;
 }

@@ -61,10 +61,19 @@ requires(!std::same_as<T, bool> && !std::same_as<T, char>) std::string MessageAr
 }
 } // namespace detail
 
+// Marks a message for the catalogue where a table keeps it; the place that shows it translates it with Tr.
+constexpr const char* TrMark(const char* message) {
+    return message;
+}
+
 // Tr("...") marks a message for the catalogue (xgettext extracts its first argument) and gives its
 // translation; with arguments, they fill its "{0}", "{1}", ... Texts and integers are arguments.
 inline std::string Tr(const char* message) {
     return Translate(message);
+}
+// A message kept elsewhere (marked there with TrMark).
+inline std::string Tr(std::string_view message) {
+    return Translate(std::string(message).c_str());
 }
 template <typename... Arguments> std::string Tr(const char* message, const Arguments&... arguments) {
     return FormatMessage(Translate(message), {std::string_view(detail::MessageArgument(arguments))...});

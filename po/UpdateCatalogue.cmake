@@ -1,6 +1,7 @@
 # cmake -DSOURCE_DIR=... -DXGETTEXT=... [-DMSGMERGE=...] [-DPOT=file] -P UpdateCatalogue.cmake
-# Extracts every Tr and TrN message of the programs' sources into POT (po/zevo-pair.pot by default);
-# with MSGMERGE, merges them into po/ru.po as well.
+# Extracts every Tr, TrN and TrMark message of the programs' sources into POT (po/zevo-pair.pot by
+# default); with MSGMERGE, merges them into po/ru.po as well. No message is a printf format, whatever
+# "%" it holds.
 if(NOT POT)
     set(POT ${SOURCE_DIR}/po/zevo-pair.pot)
 endif()
@@ -14,7 +15,8 @@ foreach(layer core measures files statistics analysis charts render cli ui)
 endforeach()
 list(SORT sources)
 execute_process(
-    COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword= --keyword=Tr:1 --keyword=TrN:1,2
+    COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword= --keyword=Tr:1 --keyword=TrN:1,2 --keyword=TrMark:1
+            --flag=Tr:1:no-c-format --flag=TrN:1:no-c-format --flag=TrN:2:no-c-format --flag=TrMark:1:no-c-format
             --add-comments=TRANSLATORS: --sort-by-file --package-name=zevo-pair --package-version=${VERSION}
             --msgid-bugs-address=zevo-pair --no-wrap --output=${POT} ${sources}
     WORKING_DIRECTORY ${SOURCE_DIR}

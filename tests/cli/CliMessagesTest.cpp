@@ -107,6 +107,19 @@ TEST_F(CliMessages, InProcessRussianUnderARussianLocale) {
     EXPECT_EQ(missing.err, "zevo-pair: " + DisplayPath(dir_ / "absent") + ": нет такого файла или папки.\n");
 }
 
+TEST_F(CliMessages, TheHelpIsRussianUnderARussianLocaleWithTheFactorsFilledIn) {
+    const LocaleEnvironment russian(fixtures::RussianLocale);
+    const Outcome help = RunInProcess({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Вызов:\n  zevo-pair report PATH [--outlier X]", 0), 0u) << help.out;
+    for (const char* part :
+         {"\nКоманды:\n", "от 1 до 3\n", "(по умолчанию 1.96; ", "\nПеременные окружения:\n",
+          "  import FILE.csv --output-dir GROUP_FOLDER\n                  Записать по файлу"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(help.out.find("{"), std::string::npos) << "a placeholder is left";
+}
+
 TEST_F(CliMessages, InProcessEnglishOtherwise) {
     for (const auto& variables : {fixtures::EnglishLocale, fixtures::NoLocale}) {
         const LocaleEnvironment english(variables);
@@ -115,6 +128,11 @@ TEST_F(CliMessages, InProcessEnglishOtherwise) {
             << unknown.err;
         const Outcome missing = RunInProcess({"report", (dir_ / "absent").string()});
         EXPECT_EQ(missing.err, "zevo-pair: " + DisplayPath(dir_ / "absent") + ": no such file or folder.\n");
+        const Outcome help = RunInProcess({"--help"});
+        EXPECT_NE(help.out.find("\nCommands:\n  report PATH     Write the analysis report of a group."),
+                  std::string::npos);
+        EXPECT_NE(help.out.find("the outlier factor of the rule |points - mean| > X*SD, from 1 to 3\n"),
+                  std::string::npos);
     }
 }
 
