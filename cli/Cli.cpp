@@ -575,7 +575,14 @@ Result<std::string> Invocation::Render(const RenderJob& job) {
         return Error{
             Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
     }
-    return RunRenderProgram(program, EncodeRenderJob(job));
+    Result<std::string> drawn = RunRenderProgram(program, EncodeRenderJob(job));
+    // Only a whole PNG or PDF replaces the output file.
+    const std::string_view signature = job.output == RenderJob::Output::Png ? "\x89PNG\r\n\x1a\n" : "%PDF-";
+    if (drawn && !std::string_view(drawn.value()).starts_with(signature)) {
+        return Error{DisplayPath(program) + " gave no " +
+                     (job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
+    }
+    return drawn;
 }
 
 int Invocation::Chart(const Options& options) {

@@ -141,17 +141,6 @@ std::vector<int32_t> ExpertPoints(int32_t n, std::string_view answers) {
     return points;
 }
 
-int32_t ClassicalCircularTriads(std::span<const int32_t> points) {
-    const auto n = static_cast<int64_t>(points.size());
-    // n(n-1)(2n-1)/6 is the sum of the squares 0..n-1, what the points of a transitive expert give.
-    const int64_t transitive = n * (n - 1) * (2 * n - 1) / 6;
-    int64_t squares = 0;
-    for (const int32_t s : points) {
-        squares += int64_t{s} * s;
-    }
-    return static_cast<int32_t>((transitive - squares) / 2);
-}
-
 std::vector<std::array<int32_t, 3>> CircularTriads(int32_t n, std::string_view answers) {
     auto beats = [&](int32_t a, int32_t b) {
         const int32_t k = a < b ? PairIndex(n, a, b) : PairIndex(n, b, a);
