@@ -579,8 +579,8 @@ Result<std::string> Invocation::Render(const RenderJob& job) {
     // Only a whole PNG or PDF replaces the output file.
     const std::string_view signature = job.output == RenderJob::Output::Png ? "\x89PNG\r\n\x1a\n" : "%PDF-";
     if (drawn && !std::string_view(drawn.value()).starts_with(signature)) {
-        return Error{DisplayPath(program) + " gave no " +
-                     (job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
+        return Error{Tr("{0} gave no {1}", DisplayPath(program),
+                        job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
     }
     return drawn;
 }
