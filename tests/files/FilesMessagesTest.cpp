@@ -57,8 +57,9 @@ TEST(FilesMessages, AreEnglishUnderAnEnglishLocaleOrNone) {
         const fixtures::TempDir dir;
         const LocaleEnvironment english(variables);
         const Messages m = MessagesOfTheFilesLayer(dir);
-        EXPECT_EQ(m.missingFile,
-                  "Cannot open " + DisplayPath(dir / "absent.cry") + ": No such file or directory.");
+        // The reason is the system's own.
+        EXPECT_EQ(m.missingFile.rfind("Cannot open " + DisplayPath(dir / "absent.cry") + ": ", 0), 0u)
+            << m.missingFile;
         EXPECT_EQ(m.emptyFolder, DisplayPath(dir / "G7") + " holds no answer file (*Pair.cry).");
         EXPECT_EQ(m.longKey, "The cipher key set in ZEVO_PAIR_KEY has 17 characters; it must have 1 to 16.");
         EXPECT_EQ(m.badCsv,
