@@ -72,11 +72,22 @@ std::optional<fs::path> DocumentsLine(std::string_view line, const fs::path& hom
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
         line.remove_suffix(1);
     }
-    constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
-    if (!line.starts_with(key) || line.size() < key.size() + 1 || line.back() != '"') {
+    constexpr std::string_view key = "XDG_DOCUMENTS_DIR=";
+    if (!line.starts_with(key)) {
         return std::nullopt;
     }
-    std::string_view raw = line.substr(key.size(), line.size() - key.size() - 1);
+    std::string_view raw = line.substr(key.size());
+    // The file writes the value in double quotes; a hand-edited one without them reads the same in the
+    // shell (and in Qt) as long as it has no blank or quote.
+    const bool quoted = raw.starts_with('"');
+    if (quoted) {
+        if (raw.size() < 2 || !raw.ends_with('"')) {
+            return std::nullopt;
+        }
+        raw = raw.substr(1, raw.size() - 2);
+    } else if (raw.find_first_of(" \t\"'") != std::string_view::npos) {
+        return std::nullopt;
+    }
     fs::path start;
     if (raw == "$HOME" || raw.starts_with("$HOME/")) {
         start = home;
@@ -86,8 +97,9 @@ std::optional<fs::path> DocumentsLine(std::string_view line, const fs::path& hom
     }
     std::string rest;
     for (std::size_t k = 0; k < raw.size(); ++k) {
+        // In double quotes a backslash escapes only these; outside them, any character.
         if (raw[k] == '\\' && k + 1 < raw.size() &&
-            std::string_view("$`\"\\").find(raw[k + 1]) != std::string_view::npos) {
+            (!quoted || std::string_view("$`\"\\").find(raw[k + 1]) != std::string_view::npos)) {
             ++k;
         }
         rest += raw[k];

@@ -191,7 +191,9 @@ TEST(XdgDocumentsFolder, FollowsTheUserDirsFile) {
          "H/Docs"},
         {"last one holds", "XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\n", "H/B"},
         {"relative value ignored", "XDG_DOCUMENTS_DIR=\"Docs\"\n", "H/Documents"},
-        {"unquoted value ignored", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", "H/Documents"},
+        {"unquoted", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", "H/Docs"},
+        {"unquoted with a blank ignored", "XDG_DOCUMENTS_DIR=$HOME/My Docs\n", "H/Documents"},
+        {"unclosed quote ignored", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\n", "H/Documents"},
         {"other variable", "XDG_DOCUMENTS_DIRS=\"$HOME/Docs\"\n", "H/Documents"},
     };
     for (const Case& c : cases) {
