@@ -26,7 +26,8 @@ struct BatchRequest {
     std::filesystem::path outputFolder;
     ResultsFormat format = ResultsFormat::Text;
     double outlierFactor = DefaultOutlierFactor;
-    int jobs = 1; // worker threads
+    bool statistics = false; // add the significance tests to every output
+    int jobs = 1;            // worker threads
     std::string localeId;
     std::optional<std::chrono::system_clock::time_point> fixedTime; // for tests: the header's moment
 };

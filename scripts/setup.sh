@@ -24,8 +24,13 @@ zevo_need_packages() {
         "${missing[@]}" >/dev/null || return 1
 }
 
-# What building the programs needs.
-zevo_build_packages=(cmake g++ ninja-build libicu-dev qt6-base-dev fonts-liberation2 nlohmann-json3-dev)
+# What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language).
+zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev qt6-translations-l10n
+    fonts-liberation2 nlohmann-json3-dev)
+
+# What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
+# build for Windows, and Wine to run the results.
+zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64)
 
 zevo_jobs() { nproc 2>/dev/null || echo 2; }
 

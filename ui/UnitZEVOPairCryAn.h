@@ -66,8 +66,9 @@ public:
 
     // The program folder stored when the window was first shown.
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
-    // What other windows read of the loaded group and its last run. The state's derived arrays and the
-    // report lines are those of the last run that ended well; analysisFinished() says when they change.
+    // What other windows read of the loaded group and its last run: the state's counts and names are the
+    // loaded group's, its derived arrays and the report lines those of the last run that ended well
+    // (analysisFinished() says when they change).
     const zevo::AnalysisState& State() const { return state_; }
     const zevo::ReportLines& LastReport() const { return report_; }
     // The expert row r (0-based) as its two fields hold it.
@@ -81,6 +82,12 @@ public:
 
     // Opens the group of a folder or of a file in one, as if chosen in the open dialog.
     void OpenGroupAt(const QString& folderOrFile);
+
+    // The area that holds the boxes, the report area and the rows.
+    QWidget* ClientArea() const { return client_; }
+    // Whether the user can see and reach `control`: shown, enabled and not covered by a control stacked
+    // in front of it (the boxes share one place; the tall report area covers the answer fields).
+    bool Reachable(const QWidget* control) const;
 
     // The menu bar's items, left to right: Open, Save and the two Font commands as picture buttons on
     // the bar itself, then the menus Данные, Анализ and Справка (public: other windows add their
@@ -96,6 +103,7 @@ public:
     QMenu* mmReport = nullptr;
     QAction* mmAnalysis = nullptr;
     QAction* mmZoom = nullptr;
+    QAction* mmOutlierFactor = nullptr; // enabled while a group is loaded
     QMenu* mmHelp = nullptr;
     QAction* mmAbout = nullptr;
     // Where the system menu's "О программе" lives when there is no system menu to put it in.
@@ -137,6 +145,8 @@ public slots:
     void bbValueExtrimClick();
     void mmAnalysisClick();
     void mmZoomClick();
+    // Asks for the outlier factor in a dialog and, on OK, runs the analysis with it.
+    void mmOutlierFactorClick();
     void mmAboutClick();
     void mmSaveDataClick();
     void mmGroupDataClick();
@@ -161,6 +171,10 @@ protected:
 #endif
 
 private:
+    // Whether the rows and the state hold one whole group: a load that failed part way leaves rows of
+    // the new group beside the state of the old one, which no run may mix.
+    enum class GroupState { None, Loaded, LoadFailed };
+
     void BuildControls();
     void BuildMenu();
     void BuildStatusBar();
@@ -176,21 +190,25 @@ private:
     zevo::Status LoadGroupDataFile(const std::filesystem::path& file);
     void HideAllRows();
     void SetRow(int r, const zevo::ExpertRow& row);
+    void SetGroupState(GroupState state);
+    // After every command: hidden and covered controls take no focus, and the focus goes to the report
+    // area or, while it is not seen, stays on a control that is.
+    void SettleFocus();
     void ShowCounts(int32_t m, int32_t n);
     void SetFontCommandsEnabled(bool enabled);
     void SetReportHeight(int height, int tag);
     void SetReportFontSize(int points);
     void SetStatusText(const QString& text);
     void ShowError(const std::string& message);
+    // Asks before `count` characters that Windows-1251 lacks are written as "?"; true to go on.
+    bool ConfirmUnencodable(std::size_t count, const QString& where);
     QString FolderBelowProgram(const char* name) const;
 
     zevo::WindowServices services_;
+    QWidget* client_ = nullptr;
     std::filesystem::path programFolder_;
     bool shownBefore_ = false;
     bool taskbarHidden_ = false;
-    // Whether the rows and the state hold one whole group: a load that failed part way leaves rows of
-    // the new group beside the state of the old one, which no run may mix.
-    enum class GroupState { None, Loaded, LoadFailed };
     GroupState groupState_ = GroupState::None;
     TAboutBox* aboutBox_ = nullptr;
     zevo::MenuBarStyle* menuBarStyle_ = nullptr;

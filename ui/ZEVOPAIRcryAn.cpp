@@ -4,22 +4,29 @@
 #include <optional>
 
 #include <QApplication>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include "core/LocaleServices.h"
 #include "files/CipherKey.h"
+#include "files/FileIO.h"
 #include "files/UserFolders.h"
 #include "ui/About.h"
+#include "ui/CollectCommands.h"
 #include "ui/PathText.h"
 #include "ui/Platform.h"
+#include "ui/Translations.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
 int main(int argc, char* argv[]) {
+    zevo::PrepareProcessForFileWrites();
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZEVO-Pair");
     QApplication::setApplicationVersion("2.01");
     QApplication::setDesktopFileName("org.zevopair.ZevoPair");
+    // Qt's dialogs speak the user's language; the window's own texts are Russian whatever it is.
+    zevo::InstallQtTranslations(application, QLocale::system());
 
     zevo::QtMessageBoxes messages;
     zevo::Result<zevo::CipherKey> key = zevo::CipherKey::FromEnvironment();
@@ -45,8 +52,9 @@ int main(int argc, char* argv[]) {
                                      .dialogs = dialogs,
                                      .messages = messages,
                                      .taskbar = taskbar,
-                                     .key = std::move(key).value(),
+                                     .key = key.value(),
                                      .programFolder = folders ? folders->base : std::filesystem::path()});
+    zevo::CollectCommands collect(&form, *locale, dialogs, messages, key.value());
     TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
     form.show();

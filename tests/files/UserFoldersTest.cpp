@@ -174,6 +174,8 @@ TEST(IsWritableFolder, OnlyFoldersThisProcessMayWriteIn) {
     }
 }
 
+// The XDG rule is the one outside Windows; there the known folder Documents holds.
+#ifndef _WIN32
 TEST(XdgDocumentsFolder, FollowsTheUserDirsFile) {
     struct Case {
         const char* name;
@@ -279,10 +281,17 @@ TEST_F(TemporaryHome, TheProgramWithoutFoldersBesideItUsesTheUsersDocuments) {
     ASSERT_TRUE(given.ok()) << given.error().message;
     EXPECT_EQ(given->base, dir_ / "Dokumente" / "ZEVO-Pair");
 }
+#else
+TEST(DocumentsFolderOfUser, IsTheKnownFolder) {
+    const Result<fs::path> documents = DocumentsFolderOfUser();
+    ASSERT_TRUE(documents.ok()) << documents.error().message;
+    EXPECT_TRUE(documents->is_absolute()) << *documents;
+}
+#endif
 
 TEST(RunningProgramFolder, IsTheTestProgramsFolder) {
     const fs::path folder = RunningProgramFolder();
-    EXPECT_TRUE(fs::exists(folder / "files_tests")) << folder;
+    EXPECT_TRUE(fs::exists(folder / "files_tests") || fs::exists(folder / "files_tests.exe")) << folder;
     EXPECT_EQ(InstalledExamplesFolder("/usr/bin"), fs::path("/usr/share/zevo-pair/examples"));
     EXPECT_EQ(InstalledHelpersFolder("/usr/bin"), fs::path("/usr/libexec/zevo-pair"));
 }

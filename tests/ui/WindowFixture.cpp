@@ -2,9 +2,15 @@
 
 #include <chrono>
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "core/ReportLines.h"
+#include "ui/DecimalSpinEdit.h"
+#include "ui/OutlierFactorDialog.h"
 #include "ui/PathText.h"
 
 namespace zevo::fakes {
@@ -69,6 +75,33 @@ void WindowTest::OpenThroughDialog(const std::filesystem::path& chosenFile) {
 
 std::vector<std::string> WindowTest::ReportText() const {
     return SplitReportText(form_->meResult->toPlainText().toStdString());
+}
+
+FactorDialogAnswer::FactorDialogAnswer(QString typed, bool accept)
+    : typed_(std::move(typed)), accept_(accept), timer_(new QTimer) {
+    timer_->setInterval(5);
+    QObject::connect(timer_, &QTimer::timeout, [this] { Answer(); });
+    timer_->start();
+}
+
+FactorDialogAnswer::~FactorDialogAnswer() {
+    delete timer_;
+}
+
+void FactorDialogAnswer::Answer() {
+    auto* dialog = qobject_cast<TOutlierFactorDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) {
+        return;
+    }
+    offered.push_back(dialog->seFactor->value());
+    if (!typed_.isEmpty()) {
+        dialog->seFactor->selectAll();
+        QTest::keyClick(dialog->seFactor, Qt::Key_Delete);
+        QTest::keyClicks(dialog->seFactor, typed_);
+    }
+    QPushButton* button =
+        dialog->bbButtons->button(accept_ ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 qsizetype StackPosition(const QWidget* widget) {

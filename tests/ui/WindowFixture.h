@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "FakePlatform.h"
@@ -47,6 +50,26 @@ protected:
     FakeTaskbar taskbar_;
     std::unique_ptr<TForm1> form_;
     TAboutBox* about_ = nullptr;
+};
+
+// Answers the outlier factor dialog whenever it is shown while this lives: types `typed` into its field
+// (unless empty) and presses OK or Cancel, through Qt's events.
+class FactorDialogAnswer {
+public:
+    FactorDialogAnswer(QString typed, bool accept);
+    ~FactorDialogAnswer();
+    FactorDialogAnswer(const FactorDialogAnswer&) = delete;
+    FactorDialogAnswer& operator=(const FactorDialogAnswer&) = delete;
+
+    // How often the dialog was shown, and the factor it offered each time before typing.
+    std::vector<double> offered;
+
+private:
+    void Answer();
+
+    QString typed_;
+    bool accept_;
+    QTimer* timer_;
 };
 
 // The moment the fixed locale's clock always shows.
