@@ -55,7 +55,16 @@ Status MakeFolderWithSamples(const fs::path& folder, const fs::path& samples) {
     if (samples.empty() || !IsFolder(samples)) {
         return {};
     }
-    fs::copy(samples, folder, fs::copy_options::recursive | fs::copy_options::skip_existing, error);
+    // Entry by entry: copying a whole folder into one that exists fails in some standard libraries.
+    for (fs::recursive_directory_iterator entry(samples, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const fs::path target = folder / entry->path().lexically_relative(samples);
+        if (entry->is_directory(error)) {
+            fs::create_directory(target, error);
+        } else if (entry->is_regular_file(error)) {
+            fs::copy_file(entry->path(), target, fs::copy_options::skip_existing, error);
+        }
+    }
     if (error) {
         return Error{"Cannot copy the samples from " + DisplayPath(samples) + " into " + DisplayPath(folder) +
                      ": " + error.message() + "."};

@@ -285,7 +285,7 @@ TEST_F(TemporaryHome, TheProgramWithoutFoldersBesideItUsesTheUsersDocuments) {
 TEST(DocumentsFolderOfUser, IsTheKnownFolder) {
     const Result<fs::path> documents = DocumentsFolderOfUser();
     ASSERT_TRUE(documents.ok()) << documents.error().message;
-    EXPECT_TRUE(documents->is_absolute()) << *documents;
+    EXPECT_TRUE(documents->is_absolute()) << documents.value();
 }
 #endif
 
