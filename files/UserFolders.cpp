@@ -174,8 +174,9 @@ Result<UserFolders> ChooseUserFolders(const UserFolderSources& sources) {
         return CannotMake(mine.base, error);
     }
     const std::pair<fs::path, fs::path> folders[] = {
-        {mine.Groups(), sources.examplesFolder.empty() ? fs::path() : sources.examplesFolder / "Groups"},
-        {mine.Data(), sources.examplesFolder.empty() ? fs::path() : sources.examplesFolder / "Data"},
+        {mine.Groups(),
+         sources.examplesFolder.empty() ? fs::path() : sources.examplesFolder / GroupsFolderName},
+        {mine.Data(), sources.examplesFolder.empty() ? fs::path() : sources.examplesFolder / DataFolderName},
         {mine.Results(), fs::path()}};
     for (const auto& [folder, samples] : folders) {
         if (const Status made = MakeFolderWithSamples(folder, samples); !made) {
