@@ -13,9 +13,15 @@
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/BatchReports.h"
+#include "analysis/ExcelWorkbook.h"
 #include "analysis/GroupSource.h"
 #include "analysis/ResultsJson.h"
+#include "charts/ChartBuilders.h"
+#include "charts/ReportDocument.h"
+#include "charts/ResultsChartData.h"
+#include "charts/SvgWriter.h"
 #include "cli/CollectCommands.h"
+#include "cli/RenderProgram.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/ReportLines.h"
@@ -116,6 +122,7 @@ private:
     int Version();
     int Paths();
     int Report(const Options& options);
+    int Chart(const Options& options);
     int ReportMany(const Options& options, double outlier, ResultsFormat format);
     int Decipher(const Options& options);
     int Encipher(const Options& options);
@@ -125,6 +132,8 @@ private:
 
     // Writes the result to --output (atomically) or to standard output.
     int Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes);
+    // The PNG or PDF bytes that the drawing program makes of `job`.
+    Result<std::string> Render(const RenderJob& job);
     // Checks that the command got exactly one path.
     std::optional<int> NeedOnePath(const Options& options);
     // Refuses an --output that is one of `inputs`, which writing would destroy before it was read.
@@ -140,7 +149,7 @@ const Command Invocation::kCommands[] = {
     {"report",
      &Invocation::Report,
      {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
-     {"report PATH [--outlier X] [--statistics] [--format text|json] [--output FILE]",
+     {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf] [--output FILE]",
       "report PATH... --output-dir DIR [--statistics] [--format text|json] [--jobs N]"},
      R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
@@ -150,7 +159,9 @@ const Command Invocation::kCommands[] = {
                   --statistics  add the significance tests and scale models: a section after the
                                 report (text), the member "statistics" (JSON)
                   --format F    text (the default): the report; json: the results as one JSON
-                                object (UTF-8, numbers unrounded, indices from 0)
+                                object (UTF-8, numbers unrounded, indices from 0); xlsx: an
+                                Excel workbook with a sheet per table; pdf: the report on A4
+                                pages, then one page per chart (xlsx and pdf need --output)
                   --output FILE write to FILE: the text report as the window's Save does
                                 (Windows-1251 text with CR LF after every line), JSON as UTF-8.
                                 Without it the output goes to standard output as UTF-8, one line
@@ -161,6 +172,24 @@ const Command Invocation::kCommands[] = {
                   others; the exit status is then 1. Two paths of the same group code are a
                   usage error.
                   --jobs N      analyse N groups at a time (default: the number of processors)
+)"},
+    {"chart",
+     &Invocation::Chart,
+     {"--kind", "--output", "--size", "--outlier", "--statistics"},
+     {"chart PATH --kind ranking|importance|scale|shares|experts|agreement --output FILE.svg|FILE.png "
+      "[--size WxH] [--outlier X] [--statistics]"},
+     R"(  chart PATH --kind KIND --output FILE.svg|FILE.png
+                  Draw a chart of a group's results (PATH as for report). KIND: ranking (the
+                  Guilford scores), importance (the importance coefficients beside the
+                  probabilistic weights), scale (the objects on the normal scale), shares (the
+                  matrix of preference shares), experts (the competences), agreement (each
+                  expert's points per object, outliers marked). The file's extension chooses
+                  SVG or PNG; PNG is drawn by zevo-pair-render, installed beside zevo-pair.
+                  --size WxH    the picture's size in pixels, 200 to 10000 each (default 800x600)
+                  --outlier X   the outlier factor, as for report
+                  --statistics  with the significance statistics: the scale chart shows the
+                                Thurstone-Mosteller scale with 95% intervals, the experts chart
+                                each expert's coefficient of consistence
 )"},
     {"decipher",
      &Invocation::Decipher,
@@ -350,6 +379,27 @@ int Invocation::Run(const std::vector<std::string>& args) {
     return (this->*(command->handler))(options);
 }
 
+// The files that reading the group of PATH reads: the answer files of its folder, or the group data file.
+std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& locale) {
+    if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
+        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale);
+        return files ? std::move(files).value() : std::vector<fs::path>{};
+    }
+    return {path};
+}
+
+std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
+                                                     const std::vector<fs::path>& inputs) {
+    const std::string* output = options.Get("--output");
+    if (output == nullptr) {
+        return std::nullopt;
+    }
+    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), inputs); !distinct) {
+        return Refused(distinct.error());
+    }
+    return std::nullopt;
+}
+
 // Which folders these are, in a line.
 std::string FoldersLine(const UserFolders& folders) {
     return folders.perUser ? "Folders: the user's, in " + PathUtf8(folders.base) +
@@ -378,27 +428,6 @@ int Invocation::Paths() {
     }
     return Print("Groups   " + PathUtf8(folders->Groups()) + "\nData     " + PathUtf8(folders->Data()) +
                  "\nResults  " + PathUtf8(folders->Results()) + "\n" + FoldersLine(folders.value()));
-}
-
-// The files that reading the group of PATH reads: the answer files of its folder, or the group data file.
-std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& locale) {
-    if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
-        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale);
-        return files ? std::move(files).value() : std::vector<fs::path>{};
-    }
-    return {path};
-}
-
-std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
-                                                     const std::vector<fs::path>& inputs) {
-    const std::string* output = options.Get("--output");
-    if (output == nullptr) {
-        return std::nullopt;
-    }
-    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), inputs); !distinct) {
-        return Refused(distinct.error());
-    }
-    return std::nullopt;
 }
 
 std::optional<int> Invocation::NeedOnePath(const Options& options) {
@@ -433,18 +462,27 @@ int Invocation::Report(const Options& options) {
         outlier = parsed.value();
     }
     ResultsFormat format = ResultsFormat::Text;
+    std::string_view document; // "xlsx" or "pdf": a file of the results beside text and JSON
     if (const std::string* text = options.Get("--format")) {
         if (*text == "json") {
             format = ResultsFormat::Json;
+        } else if (*text == "xlsx" || *text == "pdf") {
+            document = *text;
         } else if (*text != "text") {
-            return Usage("the format \"" + QuoteForMessage(*text) + "\" is neither text nor json");
+            return Usage("the format \"" + QuoteForMessage(*text) + "\" is not text, json, xlsx or pdf");
         }
     }
     if (options.Get("--output-dir")) {
         if (options.Get("--output")) {
             return Usage("--output and --output-dir exclude each other");
         }
+        if (!document.empty()) {
+            return Usage("--output-dir writes text or json, not " + std::string(document));
+        }
         return ReportMany(options, outlier, format);
+    }
+    if (!document.empty() && !options.Get("--output")) {
+        return Usage("--format " + std::string(document) + " needs --output FILE");
     }
     if (options.Get("--jobs")) {
         return Usage("--jobs goes with --output-dir");
@@ -475,12 +513,130 @@ int Invocation::Report(const Options& options) {
         const std::string json = ResultsToJson(results.value());
         return Emit(options, json, json);
     }
+    if (document == "xlsx") {
+        Result<std::string> workbook = WriteExcelWorkbook(results.value(), locale->CurrentDateTime());
+        if (!workbook) {
+            return Refused(workbook.error());
+        }
+        return Emit(options, workbook.value(), {});
+    }
     ReportLines report;
     WriteReport(results.value(), *locale, report);
+    if (document == "pdf") {
+        const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
+        Result<std::string> pdf =
+            Render(ReportDocumentJob(lines, ChartDataFromResults(results.value(), locale->DecimalSeparator()),
+                                     locale->CurrentDateTime()));
+        if (!pdf) {
+            return Refused(pdf.error());
+        }
+        return Emit(options, pdf.value(), {});
+    }
     const bool toFile = options.Get("--output") != nullptr;
     const std::string fileBytes = toFile ? EncodeReportFile(report.Lines()) : std::string();
     const std::string text = toFile ? std::string() : JoinReportLines(report.Lines());
     return Emit(options, fileBytes, text);
+}
+
+// "800x600": two whole numbers of pixels within the chart's bounds.
+std::optional<std::pair<int, int>> ParseChartSize(const std::string& text) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 == text.size() || x > 5 || text.size() - x - 1 > 5 ||
+        text.find_first_not_of("0123456789", 0) != x ||
+        text.find_first_not_of("0123456789", x + 1) != std::string::npos) {
+        return std::nullopt;
+    }
+    const int width = std::atoi(text.substr(0, x).c_str());
+    const int height = std::atoi(text.substr(x + 1).c_str());
+    if (width < MinChartSide || width > MaxChartSide || height < MinChartSide || height > MaxChartSide) {
+        return std::nullopt;
+    }
+    return std::pair{width, height};
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) {
+        return false;
+    }
+    return std::ranges::equal(text.substr(text.size() - suffix.size()), suffix, [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+}
+
+Result<std::string> Invocation::Render(const RenderJob& job) {
+    const fs::path program = FindRenderProgram();
+    std::error_code error;
+    if (!fs::is_regular_file(program, error)) {
+        return Error{"the drawing program " + DisplayPath(program) + " is missing; it comes with zevo-pair."};
+    }
+    return RunRenderProgram(program, EncodeRenderJob(job));
+}
+
+int Invocation::Chart(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    const std::string* kindName = options.Get("--kind");
+    if (!kindName) {
+        return Usage("chart needs --kind ranking|importance|scale|shares|experts|agreement");
+    }
+    const std::optional<ChartKind> kind = ChartKindFromName(*kindName);
+    if (!kind) {
+        return Usage("the chart kind \"" + QuoteForMessage(*kindName) +
+                     "\" is not one of ranking, importance, scale, shares, experts, agreement");
+    }
+    const std::string* output = options.Get("--output");
+    if (!output) {
+        return Usage("chart needs --output FILE.svg or FILE.png");
+    }
+    const bool svg = EndsWithNoCase(*output, ".svg");
+    if (!svg && !EndsWithNoCase(*output, ".png")) {
+        return Usage("the chart's file \"" + QuoteForMessage(*output) + "\" must end in .svg or .png");
+    }
+    std::pair<int, int> size{static_cast<int>(DefaultChartWidth), static_cast<int>(DefaultChartHeight)};
+    if (const std::string* text = options.Get("--size")) {
+        const std::optional<std::pair<int, int>> parsed = ParseChartSize(*text);
+        if (!parsed) {
+            return Usage("the size \"" + QuoteForMessage(*text) +
+                         "\" is not WIDTHxHEIGHT in pixels, each from " +
+                         std::to_string(static_cast<int>(MinChartSide)) + " to " +
+                         std::to_string(static_cast<int>(MaxChartSide)));
+        }
+        size = *parsed;
+    }
+    double outlier = DefaultOutlierFactor;
+    if (const std::string* text = options.Get("--outlier")) {
+        Result<double> parsed = ParseOutlierFactor(*text);
+        if (!parsed) {
+            return Usage(parsed.error().message);
+        }
+        outlier = parsed.value();
+    }
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    const fs::path path = options.operands[0];
+    LineBuffer buffer;
+    LoadedGroup group;
+    if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
+        return Refused(loaded.error());
+    }
+    AnalysisInput input{group.rows, group.groupCode, outlier};
+    input.statistics = options.Get("--statistics") != nullptr;
+    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
+    if (!results) {
+        return Refused(Error{DisplayPath(path) + ": " + results.error().message});
+    }
+    const ChartScene scene = BuildChart(
+        *kind, ChartDataFromResults(results.value(), locale->DecimalSeparator()), size.first, size.second);
+    if (svg) {
+        return Emit(options, WriteSvg(scene), {});
+    }
+    RenderJob job;
+    job.scenes.push_back(scene);
+    Result<std::string> png = Render(job);
+    if (!png) {
+        return Refused(png.error());
+    }
+    return Emit(options, png.value(), {});
 }
 
 int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat format) {

@@ -38,7 +38,7 @@ std::string Today(const LocaleServices& locale) {
 
 CollectCommands::CollectCommands(TForm1* form, const LocaleServices& locale, FileDialogs& dialogs,
                                  MessageBoxes& messages, CipherKey key, Questions* questions)
-    : QObject(form), form_(form), locale_(locale), dialogs_(dialogs), messages_(messages),
+    : QObject(nullptr), form_(form), locale_(locale), dialogs_(dialogs), messages_(messages),
       key_(std::move(key)), ownQuestions_(questions == nullptr ? std::make_unique<QtQuestions>() : nullptr),
       questions_(questions == nullptr ? *ownQuestions_ : *questions) {
     seeds = NewFormSeed;

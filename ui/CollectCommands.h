@@ -29,6 +29,7 @@ class CollectCommands final : public QObject {
 
 public:
     // The locale and the seams must outlive the commands; without `questions` the real message boxes ask.
+    // The commands are not the window's child: whoever makes them owns them, and the window may go first.
     CollectCommands(TForm1* form, const LocaleServices& locale, FileDialogs& dialogs, MessageBoxes& messages,
                     CipherKey key, Questions* questions = nullptr);
     ~CollectCommands() override;

@@ -5,12 +5,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Defaults.h"
 #include "ui/DecimalSpinEdit.h"
 
 namespace zevo {
 
 void SetOutlierFactorRules(DecimalSpinEdit& field) {
-    field.setRange(1.0, 3.0);
+    field.setRange(MinOutlierFactor, MaxOutlierFactor);
     field.setSingleStep(0.01);
     field.setDecimals(2);
 }

@@ -30,6 +30,7 @@
 #endif
 
 #include "analysis/AnalysisRun.h"
+#include "core/Defaults.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
@@ -260,7 +261,7 @@ void TForm1::BuildControls() {
     seValueExtrim->setObjectName("seValueExtrim");
     seValueExtrim->setGeometry(34, 45, 67, 28);
     zevo::SetOutlierFactorRules(*seValueExtrim);
-    seValueExtrim->setValue(1.96);
+    seValueExtrim->setValue(zevo::DefaultOutlierFactor);
     seValueExtrim->setAlignment(Qt::AlignCenter);
     seValueExtrim->setFont(PixelFont("MS Sans Serif", 21));
     SetTextColour(seValueExtrim, Qt::black);
@@ -378,6 +379,10 @@ void TForm1::BuildMenu() {
     mmReport->addAction(command(mmOutlierFactor, "mmOutlierFactor", QIcon(), "Коэффициент выбросов…", {},
                                 &TForm1::mmOutlierFactorClick));
     mmOutlierFactor->setEnabled(false);
+    mmReport->addAction(command(mmStatistics, "mmStatistics", QIcon(), "Проверка значимости", {},
+                                &TForm1::mmStatisticsClick));
+    mmStatistics->setCheckable(true);
+    mmStatistics->setChecked(false);
 
     mmHelp = MainMenu1->addMenu("Справка");
     mmHelp->setObjectName("mmHelp");
@@ -579,7 +584,7 @@ void TForm1::ShowError(const std::string& message) {
     services_.messages.ShowError(this, Text(message));
 }
 
-QString TForm1::FolderBelowProgram(const char* name) const {
+QString TForm1::FolderBelowProgram(std::string_view name) const {
     return zevo::TextOf(programFolder_ / name);
 }
 
@@ -680,13 +685,18 @@ void TForm1::RunAnalysis() {
     seValueExtrim->interpretText();
     const std::vector<zevo::ExpertRow> rows = LoadedRows();
     const std::string groupCode = Utf8(edCodeGroup->text());
-    const zevo::AnalysisInput input{rows, groupCode, seValueExtrim->value()};
+    zevo::AnalysisInput input{rows, groupCode, seValueExtrim->value()};
+    input.statistics = mmStatistics->isChecked();
+    input.baselineCache = &baselineCache_;
     // A group the run refuses keeps its report area as it was; the status bar says why, as the command
     // line does on its error output.
-    if (const zevo::Status ran = zevo::RunAnalysis(state_, input, services_.locale, report_); !ran) {
-        SetStatusText(RunRefusedText + Text(ran.error().message));
+    zevo::Result<zevo::AnalysisResults> results = zevo::ComputeAnalysis(state_, input, services_.locale);
+    if (!results) {
+        SetStatusText(RunRefusedText + Text(results.error().message));
         return;
     }
+    results_ = std::move(results).value();
+    zevo::WriteReport(*results_, services_.locale, report_);
     meResult->setUpdatesEnabled(false);
     meResult->setPlainText(Text(zevo::JoinReportLines(report_.Lines())));
     meResult->setUpdatesEnabled(true);
@@ -750,7 +760,7 @@ void TForm1::mmOpenClick() {
     RunOpenCommand([this]() -> std::optional<std::filesystem::path> {
         const zevo::FileDialogRequest request{.title = "Ввод данных группы экспертов",
                                               .filter = CryFilter,
-                                              .startFolder = FolderBelowProgram("Groups"),
+                                              .startFolder = FolderBelowProgram(zevo::GroupsFolderName),
                                               .fileName = QString(),
                                               .confirmOverwrite = false};
         const std::optional<QString> chosen = services_.dialogs.ChooseFileToOpen(this, request);
@@ -775,8 +785,8 @@ void TForm1::mmSaveResultClick() {
     const zevo::FileDialogRequest request{
         .title = "Запись экспертных оценок в rtf.файл",
         .filter = ReportFilter,
-        .startFolder = FolderBelowProgram("Results"),
-        .fileName = zevo::TextOf(programFolder_ / "Results" / zevo::PathOf(Text(fileName))),
+        .startFolder = FolderBelowProgram(zevo::ResultsFolderName),
+        .fileName = zevo::TextOf(programFolder_ / zevo::ResultsFolderName / zevo::PathOf(Text(fileName))),
         .confirmOverwrite = true};
     const std::optional<QString> chosen = services_.dialogs.ChooseFileToSave(this, request);
     if (!chosen) {
@@ -825,6 +835,13 @@ void TForm1::mmZoomClick() {
     }
 }
 
+void TForm1::mmStatisticsClick() {
+    // The switch shows at once on the group held, as a new run would.
+    if (GroupLoaded()) {
+        RunAnalysis();
+    }
+}
+
 void TForm1::mmOutlierFactorClick() {
     seValueExtrim->interpretText();
     zevo::TOutlierFactorDialog dialog(seValueExtrim->value(), this);
@@ -855,7 +872,7 @@ void TForm1::mmSaveDataClick() {
     }
     const zevo::FileDialogRequest request{.title = "Запись групповых данных в *.cry файл",
                                           .filter = GroupDataFilter,
-                                          .startFolder = FolderBelowProgram("Data"),
+                                          .startFolder = FolderBelowProgram(zevo::DataFolderName),
                                           .fileName = edCodeGroup->text() + ".cry",
                                           .confirmOverwrite = true};
     const std::optional<QString> chosen = services_.dialogs.ChooseFileToSave(this, request);
@@ -887,7 +904,7 @@ void TForm1::mmGroupDataClick() {
     BusyCursor busy;
     const zevo::FileDialogRequest request{.title = "Ввод данных экспертов из файла данных по группе",
                                           .filter = CryFilter,
-                                          .startFolder = FolderBelowProgram("Data"),
+                                          .startFolder = FolderBelowProgram(zevo::DataFolderName),
                                           .fileName = QString(),
                                           .confirmOverwrite = false};
     const std::optional<QString> chosen = services_.dialogs.ChooseFileToOpen(this, request);

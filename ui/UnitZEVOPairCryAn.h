@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include "analysis/AnalysisResults.h"
 #include "core/AnalysisState.h"
 #include "core/ExpertRow.h"
 #include "core/LocaleServices.h"
@@ -15,6 +16,7 @@
 #include "core/Result.h"
 #include "files/CipherKey.h"
 #include "files/LineBuffer.h"
+#include "statistics/EntropyBaseline.h"
 #include "ui/Platform.h"
 
 class QAction;
@@ -71,6 +73,8 @@ public:
     // (analysisFinished() says when they change).
     const zevo::AnalysisState& State() const { return state_; }
     const zevo::ReportLines& LastReport() const { return report_; }
+    // Every result of the last run that ended well; none before the first one.
+    const zevo::AnalysisResults* LastResults() const { return results_ ? &*results_ : nullptr; }
     // The expert row r (0-based) as its two fields hold it.
     zevo::ExpertRow Row(int r) const;
     // The rows of the m experts of the loaded group, as their fields hold them now.
@@ -104,6 +108,7 @@ public:
     QAction* mmAnalysis = nullptr;
     QAction* mmZoom = nullptr;
     QAction* mmOutlierFactor = nullptr; // enabled while a group is loaded
+    QAction* mmStatistics = nullptr;    // checkable, off at start: the significance tests after the report
     QMenu* mmHelp = nullptr;
     QAction* mmAbout = nullptr;
     // Where the system menu's "О программе" lives when there is no system menu to put it in.
@@ -147,6 +152,8 @@ public slots:
     void mmZoomClick();
     // Asks for the outlier factor in a dialog and, on OK, runs the analysis with it.
     void mmOutlierFactorClick();
+    // The significance tests switched on or off: the next runs add their section, or not.
+    void mmStatisticsClick();
     void mmAboutClick();
     void mmSaveDataClick();
     void mmGroupDataClick();
@@ -202,7 +209,7 @@ private:
     void ShowError(const std::string& message);
     // Asks before `count` characters that Windows-1251 lacks are written as "?"; true to go on.
     bool ConfirmUnencodable(std::size_t count, const QString& where);
-    QString FolderBelowProgram(const char* name) const;
+    QString FolderBelowProgram(std::string_view name) const;
 
     zevo::WindowServices services_;
     QWidget* client_ = nullptr;
@@ -214,5 +221,9 @@ private:
     zevo::MenuBarStyle* menuBarStyle_ = nullptr;
     zevo::AnalysisState state_;
     zevo::ReportLines report_;
+    std::optional<zevo::AnalysisResults> results_;
+    // The chance baselines of the entropy concordance depend only on the group's size: each is
+    // simulated once per program run.
+    zevo::EntropyBaselineCache baselineCache_;
     zevo::LineBuffer lineBuffer_;
 };

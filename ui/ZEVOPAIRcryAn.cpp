@@ -9,10 +9,12 @@
 #include <QStringList>
 
 #include "core/LocaleServices.h"
+#include "core/Version.h"
 #include "files/CipherKey.h"
 #include "files/FileIO.h"
 #include "files/UserFolders.h"
 #include "ui/About.h"
+#include "ui/ChartCommands.h"
 #include "ui/CollectCommands.h"
 #include "ui/PathText.h"
 #include "ui/Platform.h"
@@ -23,7 +25,7 @@ int main(int argc, char* argv[]) {
     zevo::PrepareProcessForFileWrites();
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZEVO-Pair");
-    QApplication::setApplicationVersion("2.01");
+    QApplication::setApplicationVersion(QString::fromUtf8(zevo::ProgramVersion.data(), static_cast<qsizetype>(zevo::ProgramVersion.size())));
     QApplication::setDesktopFileName("org.zevopair.ZevoPair");
     // Qt's dialogs speak the user's language; the window's own texts are Russian whatever it is.
     zevo::InstallQtTranslations(application, QLocale::system());
@@ -57,6 +59,7 @@ int main(int argc, char* argv[]) {
     zevo::CollectCommands collect(&form, *locale, dialogs, messages, key.value());
     TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
+    zevo::ChartCommands charts(form, *locale, dialogs, messages);
     form.show();
 
     // A group named on the command line opens as if it had been chosen in the open dialog.

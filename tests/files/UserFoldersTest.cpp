@@ -239,7 +239,7 @@ protected:
     void SetUp() override {
         Save("HOME", home_);
         Save("XDG_CONFIG_HOME", configHome_);
-        ::setenv("HOME", dir_.path().c_str(), 1);
+        ::setenv("HOME", dir_.path().string().c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
     }
     void TearDown() override {

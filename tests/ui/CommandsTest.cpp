@@ -85,32 +85,6 @@ protected:
         return seen;
     }
 
-    // The menu of the bar that holds `action`, or nothing when the action sits on the bar itself.
-    QMenu* MenuOf(const QAction* action) {
-        for (QAction* item : form_->MainMenu1->actions()) {
-            if (item == action) {
-                return nullptr;
-            }
-            if (QMenu* menu = item->menu(); menu != nullptr && menu->actions().contains(action)) {
-                return menu;
-            }
-        }
-        ADD_FAILURE() << action->objectName().toStdString() << " is on no menu";
-        return nullptr;
-    }
-
-    // A mouse click on the bar's item, or on the menu's title and then on the item in the menu.
-    void ClickThroughMenu(QAction* action) {
-        QMenuBar* bar = form_->MainMenu1;
-        QMenu* menu = MenuOf(action);
-        QAction* onBar = menu != nullptr ? menu->menuAction() : action;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(onBar).center());
-        if (menu != nullptr) {
-            ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        }
-    }
-
     void PressKeys(const QKeySequence& keys) {
         ASSERT_FALSE(keys.isEmpty());
         QApplication::setActiveWindow(form_.get());

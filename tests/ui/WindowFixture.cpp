@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -71,6 +72,30 @@ std::filesystem::path WindowTest::WriteTestGroup(const std::string& code) {
 void WindowTest::OpenThroughDialog(const std::filesystem::path& chosenFile) {
     dialogs_.answers.push_back(TextOf(chosenFile));
     form_->mmOpen->trigger();
+}
+
+QMenu* WindowTest::MenuOf(const QAction* action) const {
+    for (QAction* item : form_->MainMenu1->actions()) {
+        if (item == action) {
+            return nullptr;
+        }
+        if (QMenu* menu = item->menu(); menu != nullptr && menu->actions().contains(action)) {
+            return menu;
+        }
+    }
+    ADD_FAILURE() << action->objectName().toStdString() << " is on no menu";
+    return nullptr;
+}
+
+void WindowTest::ClickThroughMenu(QAction* action) {
+    QMenuBar* bar = form_->MainMenu1;
+    QMenu* menu = MenuOf(action);
+    QAction* onBar = menu != nullptr ? menu->menuAction() : action;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(onBar).center());
+    if (menu != nullptr) {
+        ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
 }
 
 std::vector<std::string> WindowTest::ReportText() const {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QMenu>
 #include <QString>
 #include <QTimer>
 
@@ -35,6 +37,10 @@ protected:
                           const std::vector<fixtures::AnswerFileLines>& files);
     // Opens the group through the open dialog, choosing `chosenFile`.
     void OpenThroughDialog(const std::filesystem::path& chosenFile);
+    // A mouse click on the bar's item, or on the menu's title and then on the item in the menu.
+    void ClickThroughMenu(QAction* action);
+    // The menu of the bar that holds `action`, or nothing when the action sits on the bar itself.
+    QMenu* MenuOf(const QAction* action) const;
     // The report area's text as lines.
     std::vector<std::string> ReportText() const;
     // A new window over the same program folder and fakes, replacing the old one.
