@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #if defined(ZEVO_HAVE_GETTEXT)
@@ -49,8 +50,9 @@ template <typename Lookup> std::string LookUp(Lookup lookup) {
     return text;
 }
 
-// The catalogue folder: "locale" beside the program in the build, the installed share/locale otherwise.
-fs::path CatalogueFolder(const fs::path& programFolder) {
+// The catalogue folder: "locale" beside the program in the build, the installed share/locale otherwise;
+// none when neither holds the Russian catalogue.
+std::optional<fs::path> CatalogueFolder(const fs::path& programFolder) {
     const fs::path catalogue = fs::path("ru") / "LC_MESSAGES" / (std::string(kDomain) + ".mo");
     const fs::path candidates[] = {programFolder / "locale", programFolder / ZEVO_LOCALE_FROM_PROGRAM};
     std::error_code error;
@@ -59,7 +61,7 @@ fs::path CatalogueFolder(const fs::path& programFolder) {
             return folder.lexically_normal();
         }
     }
-    return candidates[1].lexically_normal();
+    return std::nullopt;
 }
 #endif
 
@@ -88,8 +90,11 @@ void InitMessages(const fs::path& programFolder) {
 
 void InitMessages([[maybe_unused]] const fs::path& programFolder, MessageLanguage language) {
 #if defined(ZEVO_HAVE_GETTEXT)
-    if (language == MessageLanguage::Russian && MessagesLocale() != static_cast<locale_t>(nullptr)) {
-        bindtextdomain(kDomain, CatalogueFolder(programFolder).string().c_str());
+    // Without the catalogue (or the C.UTF-8 locale) the messages stay English, and so do the system's.
+    const std::optional<fs::path> catalogue =
+        language == MessageLanguage::Russian ? CatalogueFolder(programFolder) : std::nullopt;
+    if (catalogue && MessagesLocale() != static_cast<locale_t>(nullptr)) {
+        bindtextdomain(kDomain, catalogue->string().c_str());
         bind_textdomain_codeset(kDomain, "UTF-8");
         // English needs no lookup (the messages are English), so only Russian sets LANGUAGE.
         setenv("LANGUAGE", "ru", 1);

@@ -22,13 +22,13 @@ MessageLanguage MessageLanguageFromEnvironment();
 
 // Chooses the language of the messages and finds the catalogue for a program in `programFolder`: the
 // folder "locale" beside the program (the build), or the installed share/locale. Both programs call it
-// first thing in main, before any thread starts; tests call it again to switch the language. It
-// changes no locale setting of the process, so the report's numbers, dates and sorting stay as they
-// were.
+// first thing in main, before any thread starts; tests call it again to switch the language. For
+// Russian it sets LANGUAGE, which only gettext reads, and it changes no locale setting of the process,
+// so the report's numbers, dates and sorting stay as they were.
 void InitMessages(const std::filesystem::path& programFolder);
 void InitMessages(const std::filesystem::path& programFolder, MessageLanguage language);
 
-// The language InitMessages chose (English until it is called).
+// The language InitMessages chose (English until it is called, and where the catalogue is not found).
 MessageLanguage CurrentMessageLanguage();
 
 // Replaces "{0}", "{1}", ... in `pattern` by the arguments, so that a translation can put them in any

@@ -93,6 +93,14 @@ TEST_F(RussianMessages, ComeUnderARussianLocaleAndEnglishOtherwise) {
     EXPECT_EQ(Tr(message, "\"G\""), "\"G\": нет такого файла или папки.");
 }
 
+TEST_F(RussianMessages, StayEnglishWhereTheCatalogueIsNotFound) {
+    const LocaleEnvironment russian(fixtures::RussianLocale);
+    InitMessages(fixtures::CatalogueProgramFolder() / "no such folder");
+    EXPECT_EQ(CurrentMessageLanguage(), MessageLanguage::English);
+    EXPECT_EQ(Tr("Usage:"), "Usage:");
+    EXPECT_EQ(SystemErrorText(ENOENT), std::generic_category().message(ENOENT));
+}
+
 TEST_F(RussianMessages, PluralsFollowTheRussianRule) {
     const char* one = "{0} group: {1} done, {2} refused";
     const char* many = "{0} groups: {1} done, {2} refused";
