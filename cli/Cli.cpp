@@ -407,9 +407,12 @@ std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
 
 // Which folders these are, in a line.
 std::string FoldersLine(const UserFolders& folders) {
-    return folders.perUser ? "Folders: the user's, in " + PathUtf8(folders.base) +
-                                 " (Groups, Data or Results beside the program missing or not writable)\n"
-                           : "Folders: beside the program, in " + PathUtf8(folders.base) + "\n";
+    return (folders.perUser
+                ? Tr("Folders: the user's, in {0} (Groups, Data or Results beside the program missing or not "
+                     "writable)",
+                     PathUtf8(folders.base))
+                : Tr("Folders: beside the program, in {0}", PathUtf8(folders.base))) +
+           "\n";
 }
 
 int Invocation::Version() {
