@@ -107,6 +107,23 @@ TEST_F(CliMessages, InProcessRussianUnderARussianLocale) {
     EXPECT_EQ(missing.err, "zevo-pair: " + DisplayPath(dir_ / "absent") + ": нет такого файла или папки.\n");
 }
 
+TEST_F(CliMessages, TheSummaryOfManyGroupsTakesTheRussianPluralForm) {
+    const LocaleEnvironment russian(fixtures::RussianLocale);
+    const fs::path groups = fixtures::SourceDir() / "examples" / "Groups";
+    const Outcome two = RunInProcess({"report", (groups / "Laptops").string(), (groups / "Energy15").string(),
+                                      "--output-dir", (dir_ / "out").string()});
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(two.out, "2 группы: готово 2, отклонено 0\n");
+    for (const char* empty : {"a", "b", "c", "d"}) {
+        fs::create_directories(dir_ / empty); // refused: no answer files
+    }
+    const Outcome five = RunInProcess({"report", (groups / "Laptops").string(), (dir_ / "a").string(),
+                                       (dir_ / "b").string(), (dir_ / "c").string(), (dir_ / "d").string(),
+                                       "--output-dir", (dir_ / "out5").string()});
+    EXPECT_EQ(five.status, 1) << five.err;
+    EXPECT_EQ(five.out, "5 групп: готово 1, отклонено 4\n");
+}
+
 TEST_F(CliMessages, TheHelpIsRussianUnderARussianLocaleWithTheFactorsFilledIn) {
     const LocaleEnvironment russian(fixtures::RussianLocale);
     const Outcome help = RunInProcess({"--help"});
