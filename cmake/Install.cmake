@@ -12,6 +12,7 @@ set(ZEVO_INSTALLED_PROGRAMS
 )
 # Programs that only the programs run go below libexec, where InstalledHelpersFolder() finds them.
 set(ZEVO_INSTALLED_HELPERS
+    zevo-pair-render
 )
 foreach(program IN LISTS ZEVO_INSTALLED_PROGRAMS)
     if(TARGET ${program})

@@ -24,9 +24,12 @@ zevo_need_packages() {
         "${missing[@]}" >/dev/null || return 1
 }
 
-# What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language).
+# What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language;
+# gettext: msgfmt compiles the programs' Russian messages, xgettext and msgmerge extract and check them).
 zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev qt6-translations-l10n
-    fonts-liberation2 nlohmann-json3-dev)
+    fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev gettext)
+# What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark).
+zevo_test_packages=(poppler-utils python3-openpyxl)
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
 # build for Windows, and Wine to run the results.

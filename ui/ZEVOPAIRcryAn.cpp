@@ -9,11 +9,13 @@
 #include <QStringList>
 
 #include "core/LocaleServices.h"
+#include "core/Messages.h"
 #include "core/Version.h"
 #include "files/CipherKey.h"
 #include "files/FileIO.h"
 #include "files/UserFolders.h"
 #include "ui/About.h"
+#include "ui/ChartCommands.h"
 #include "ui/CollectCommands.h"
 #include "ui/PathText.h"
 #include "ui/Platform.h"
@@ -28,6 +30,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName("org.zevopair.ZevoPair");
     // Qt's dialogs speak the user's language; the window's own texts are Russian whatever it is.
     zevo::InstallQtTranslations(application, QLocale::system());
+    zevo::InitMessages(zevo::PathOf(QCoreApplication::applicationDirPath()));
 
     zevo::QtMessageBoxes messages;
     zevo::Result<zevo::CipherKey> key = zevo::CipherKey::FromEnvironment();
@@ -58,6 +61,7 @@ int main(int argc, char* argv[]) {
     zevo::CollectCommands collect(&form, *locale, dialogs, messages, key.value());
     TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
+    zevo::ChartCommands charts(form, *locale, dialogs, messages);
     form.show();
 
     // A group named on the command line opens as if it had been chosen in the open dialog.

@@ -1,5 +1,5 @@
 # Checks the layering of the sources below SOURCE_DIR: a file includes headers of its own layer and of
-# the layers below it only, and no layer below ui includes a Qt header. Run with
+# the layers below it only, and only ui and the chart painter (render) include Qt headers. Run with
 #   cmake -DSOURCE_DIR=<root> -P LayerCheck.cmake
 # It fails with one line per offending include.
 if(NOT DEFINED SOURCE_DIR)
@@ -13,9 +13,11 @@ set(rank_measures 1)
 set(rank_files 1)
 set(rank_statistics 2)
 set(rank_analysis 3)
-set(rank_cli 4)
-set(rank_ui 4)
-set(layers core measures files statistics analysis cli ui)
+set(rank_charts 4)
+set(rank_cli 5)
+set(rank_render 5)
+set(rank_ui 6)
+set(layers core measures files statistics analysis charts cli render ui)
 
 set(problems "")
 foreach(layer IN LISTS layers)
@@ -33,7 +35,7 @@ foreach(layer IN LISTS layers)
                     endif()
                 endif()
             endif()
-            if(NOT layer STREQUAL "ui" AND header MATCHES "^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|qt[a-z]*\\.h)$")
+            if(NOT layer MATCHES "^(ui|render)$" AND header MATCHES "^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|qt[a-z]*\\.h)$")
                 list(APPEND problems "${shown}: ${layer} includes the Qt header ${header}")
             endif()
         endforeach()

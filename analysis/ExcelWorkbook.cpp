@@ -1,0 +1,524 @@
+#include "analysis/ExcelWorkbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <xlsxwriter.h>
+
+#include "core/Messages.h"
+#include "core/Text.h"
+
+namespace zevo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The number formats of the report's fields, by decimals.
+const char* NumberFormat(int decimals) {
+    switch (decimals) {
+    case 0:
+        return "0";
+    case 1:
+        return "0.0";
+    case 2:
+        return "0.00";
+    case 3:
+        return "0.000";
+    default:
+        return "0.0000";
+    }
+}
+
+// One sheet with the widths of its columns kept as cells are written.
+class Sheet {
+public:
+    Sheet(lxw_workbook* book, lxw_worksheet* sheet, lxw_format* header, std::map<int, lxw_format*>* numbers)
+        : book_(book), sheet_(sheet), header_(header), numbers_(numbers) {}
+
+    void Header(lxw_row_t row, lxw_col_t col, const std::string& text) {
+        worksheet_write_string(sheet_, row, col, text.c_str(), header_);
+        Widen(col, CharCount(text) + 1);
+    }
+    void Text(lxw_row_t row, lxw_col_t col, const std::string& text) {
+        worksheet_write_string(sheet_, row, col, text.c_str(), nullptr);
+        Widen(col, CharCount(text));
+    }
+    // A line of explanation: it may run over the empty cells to its right, so it sets no width.
+    void Note(lxw_row_t row, lxw_col_t col, const std::string& text) {
+        worksheet_write_string(sheet_, row, col, text.c_str(), nullptr);
+    }
+    // A value not finite is left out: the cell stays empty rather than holding a made-up number.
+    void Number(lxw_row_t row, lxw_col_t col, long double value, int decimals, lxw_format* format = nullptr) {
+        const auto number = static_cast<double>(value);
+        if (!std::isfinite(number)) {
+            return;
+        }
+        worksheet_write_number(sheet_, row, col, number, format ? format : Format(decimals));
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, number);
+        Widen(col, std::string_view(buffer).size());
+    }
+    void Integer(lxw_row_t row, lxw_col_t col, long long value, lxw_format* format = nullptr) {
+        worksheet_write_number(sheet_, row, col, static_cast<double>(value), format ? format : Format(0));
+        Widen(col, std::to_string(value).size());
+    }
+    // Freezes the rows above `rows` and sets the column widths seen.
+    void Finish(lxw_row_t rows, lxw_col_t columns = 0) {
+        worksheet_freeze_panes(sheet_, rows, columns);
+        for (const auto& [col, chars] : widths_) {
+            worksheet_set_column(sheet_, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col),
+                                 std::clamp(static_cast<double>(chars) * 1.15 + 2, 6.0, 60.0), nullptr);
+        }
+    }
+    lxw_format* Format(int decimals) {
+        auto& format = (*numbers_)[decimals];
+        if (!format) {
+            format = workbook_add_format(book_);
+            format_set_num_format(format, NumberFormat(decimals));
+        }
+        return format;
+    }
+
+private:
+    void Widen(lxw_col_t col, std::size_t chars) { widths_[col] = std::max(widths_[col], chars); }
+
+    lxw_workbook* book_;
+    lxw_worksheet* sheet_;
+    lxw_format* header_;
+    std::map<int, lxw_format*>* numbers_;
+    std::map<int, std::size_t> widths_;
+};
+
+// The workbook library writes to a named file only: a fresh temporary file, read back and removed.
+class TemporaryFile {
+public:
+    TemporaryFile() {
+        std::error_code error;
+        const fs::path folder = fs::temp_directory_path(error);
+#ifndef _WIN32
+        // Made here, so that nobody else can have put a file or a link under the name first.
+        std::string pattern = (folder / "zevo-pair-XXXXXX.xlsx").string();
+        if (const int fd = mkstemps(pattern.data(), 5); fd >= 0) {
+            close(fd);
+            path_ = pattern;
+        }
+#else
+        std::random_device random;
+        for (int attempt = 0; attempt < 16 && path_.empty() && !error; ++attempt) {
+            fs::path candidate =
+                folder / ("zevo-pair-" + std::to_string(random()) + std::to_string(random()) + ".xlsx");
+            if (!fs::exists(fs::symlink_status(candidate, error)) && !error) {
+                path_ = candidate.string();
+            }
+        }
+#endif
+    }
+    ~TemporaryFile() {
+        if (!path_.empty()) {
+            std::error_code error;
+            fs::remove(path_, error);
+        }
+    }
+    const std::string& path() const {
+        return path_;
+    }
+
+private:
+    std::string path_;
+};
+
+void WriteGroupSheet(Sheet& sheet, const AnalysisResults& results, const std::string& dateTime) {
+    const AnalysedGroup& group = results.group;
+    sheet.Header(0, 0, "Группа");
+    sheet.Text(0, 1, group.code);
+    sheet.Header(1, 0, "Дата");
+    sheet.Text(1, 1, dateTime);
+    sheet.Header(2, 0, "Коэффициент выбросов");
+    sheet.Number(2, 1, group.outlierFactor, 2);
+    sheet.Header(3, 0, "Коэффициент конкордации Wэ");
+    sheet.Number(3, 1, results.concordance.W, 3);
+
+    constexpr lxw_row_t top = 5;
+    sheet.Header(top, 0, "№");
+    sheet.Header(top, 1, "Эксперт");
+    sheet.Header(top, 2, "Код");
+    sheet.Header(top, 3, "Дата оценки");
+    sheet.Header(top, 5, "№");
+    sheet.Header(top, 6, "Объект");
+    for (std::size_t e = 0; e < group.experts.size(); ++e) {
+        const auto row = static_cast<lxw_row_t>(top + 1 + e);
+        sheet.Integer(row, 0, static_cast<long long>(e + 1));
+        sheet.Text(row, 1, group.experts[e].name);
+        sheet.Integer(row, 2, group.experts[e].code);
+        sheet.Text(row, 3, group.experts[e].assessmentDate);
+    }
+    for (std::size_t k = 0; k < group.objectNames.size(); ++k) {
+        const auto row = static_cast<lxw_row_t>(top + 1 + k);
+        sheet.Integer(row, 5, static_cast<long long>(k + 1));
+        sheet.Text(row, 6, group.objectNames[k]);
+    }
+    sheet.Finish(top + 1);
+}
+
+void WriteScoresSheet(Sheet& sheet, const AnalysisResults& results, lxw_format* outlier) {
+    const ScoreTableResult& scores = results.scores;
+    const std::vector<ExpertRow>& experts = results.group.experts;
+    const std::vector<std::string>& objects = results.group.objectNames;
+    const auto m = static_cast<lxw_col_t>(experts.size());
+    sheet.Header(0, 0, "Объект");
+    for (lxw_col_t e = 0; e < m; ++e) {
+        sheet.Header(0, static_cast<lxw_col_t>(1 + e), experts[e].name);
+    }
+    const char* figures[] = {"Сумма", "Среднее", "V%", "SD", "Ранг", "%", "Доля %"};
+    for (lxw_col_t f = 0; f < 7; ++f) {
+        sheet.Header(0, static_cast<lxw_col_t>(1 + m + f), figures[f]);
+    }
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const auto row = static_cast<lxw_row_t>(1 + k);
+        sheet.Text(row, 0, objects[k]);
+        for (lxw_col_t e = 0; e < m; ++e) {
+            if (e < scores.points.size() && k < scores.points[e].size()) {
+                const bool marked =
+                    e < scores.outliers.size() && k < scores.outliers[e].size() && scores.outliers[e][k];
+                sheet.Integer(row, static_cast<lxw_col_t>(1 + e), scores.points[e][k],
+                              marked ? outlier : nullptr);
+            }
+        }
+        const lxw_col_t c = 1 + m;
+        auto at = [k](const auto& values) {
+            return k < values.size() ? static_cast<long double>(values[k]) : NAN;
+        };
+        sheet.Number(row, c, at(scores.totals), 0);
+        sheet.Number(row, c + 1, at(scores.means), 1);
+        sheet.Number(row, c + 2, at(scores.variationPercent), 0);
+        sheet.Number(row, c + 3, at(scores.sd), 2);
+        sheet.Number(row, c + 4, at(scores.ranks), 1);
+        sheet.Number(row, c + 5, at(scores.percent), 0);
+        sheet.Number(row, c + 6, at(scores.percentShare), 2);
+    }
+    const auto last = static_cast<lxw_row_t>(1 + objects.size());
+    sheet.Header(last, 0, "NЦик.тр");
+    for (lxw_col_t e = 0; e < m && e < scores.circularTriads.size(); ++e) {
+        sheet.Integer(last, static_cast<lxw_col_t>(1 + e), scores.circularTriads[e]);
+    }
+    const ScoreTableResult::ColumnMeans& means = scores.columnMeans;
+    sheet.Number(last, 1 + m, means.total, 0);
+    sheet.Number(last, 2 + m, means.mean, 1);
+    sheet.Number(last, 3 + m, means.variationPercent, 0);
+    sheet.Number(last, 4 + m, means.sd, 2);
+    sheet.Number(last, 5 + m, means.rank, 1);
+    sheet.Number(last, 6 + m, means.percent, 0);
+    sheet.Note(last + 2, 0,
+               "Выделены выбросы: |балл − среднее| > X·SD, X — коэффициент выбросов на первом листе.");
+    sheet.Finish(1, 1);
+}
+
+void WriteGuilfordSheet(Sheet& sheet, const AnalysisResults& results) {
+    sheet.Header(0, 0, "Ранг");
+    sheet.Header(0, 1, "Объект");
+    sheet.Header(0, 2, "Оценка, %");
+    const std::vector<std::string>& objects = results.group.objectNames;
+    for (std::size_t k = 0; k < results.guilford.ranking.size(); ++k) {
+        const GuilfordEntry& entry = results.guilford.ranking[k];
+        const auto row = static_cast<lxw_row_t>(1 + k);
+        sheet.Integer(row, 0, static_cast<long long>(k + 1));
+        if (entry.object >= 0 && static_cast<std::size_t>(entry.object) < objects.size()) {
+            sheet.Text(row, 1, objects[static_cast<std::size_t>(entry.object)]);
+        }
+        sheet.Number(row, 2, entry.score, 1);
+    }
+    sheet.Finish(1);
+}
+
+void WriteSharesSheet(Sheet& sheet, const AnalysisResults& results) {
+    const std::vector<std::string>& objects = results.group.objectNames;
+    const ShareMatrix& shares = results.shares;
+    // Row i, column j: the share of experts who preferred the row's object to the column's.
+    sheet.Header(0, 0, "Предпочтён ↓ / кому →");
+    for (std::size_t j = 0; j < objects.size(); ++j) {
+        sheet.Header(0, static_cast<lxw_col_t>(1 + j), objects[j]);
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto row = static_cast<lxw_row_t>(1 + i);
+        sheet.Header(row, 0, objects[i]);
+        for (std::size_t j = 0; j < objects.size(); ++j) {
+            if (i != j && shares.experts > 0 && i < shares.counts.size() && j < shares.counts[i].size()) {
+                sheet.Number(row, static_cast<lxw_col_t>(1 + j),
+                             shares.Share(static_cast<int32_t>(i), static_cast<int32_t>(j)), 2);
+            }
+        }
+    }
+    sheet.Finish(1, 1);
+}
+
+void WriteProbabilisticSheet(Sheet& sheet, const AnalysisResults& results) {
+    const ProbabilisticResult& model = results.probabilistic;
+    const std::vector<std::string>& objects = results.group.objectNames;
+    const char* rows[] = {"Сpедние", "Отн.срд", "Реальн.", "Отн.вес"};
+    const ObjectValues* values[] = {&model.means, &model.relativeMeans, &model.real, &model.relativeWeights};
+    sheet.Header(0, 0, "Объект");
+    for (lxw_col_t c = 0; c < 4; ++c) {
+        sheet.Header(0, static_cast<lxw_col_t>(1 + c), rows[c]);
+    }
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const auto row = static_cast<lxw_row_t>(1 + k);
+        sheet.Text(row, 0, objects[k]);
+        for (lxw_col_t c = 0; c < 4; ++c) {
+            if (k < values[c]->size()) {
+                sheet.Number(row, static_cast<lxw_col_t>(1 + c), (*values[c])[k], 2);
+            }
+        }
+    }
+    sheet.Finish(1, 1);
+}
+
+void WriteImportanceSheet(Sheet& sheet, const AnalysisResults& results) {
+    const ImportanceResult& importance = results.importance;
+    const std::vector<std::string>& objects = results.group.objectNames;
+    sheet.Header(0, 0, "Объект");
+    sheet.Header(0, 1, "Коэффициент");
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        sheet.Text(static_cast<lxw_row_t>(1 + k), 0, objects[k]);
+        if (k < importance.coefficients.size()) {
+            sheet.Number(static_cast<lxw_row_t>(1 + k), 1, importance.coefficients[k], 2);
+        }
+    }
+    const auto below = static_cast<lxw_row_t>(2 + objects.size());
+    sheet.Header(below, 0, "Xcp.");
+    sheet.Number(below, 1, importance.mean, 2);
+    sheet.Header(below + 1, 0, "Степень матрицы долей");
+    sheet.Integer(below + 1, 1, importance.power);
+    sheet.Finish(1);
+}
+
+void WriteCompetenceSheet(Sheet& sheet, const AnalysisResults& results) {
+    const CompetenceResult& competence = results.competence;
+    const std::vector<std::string>& objects = results.group.objectNames;
+    const std::vector<ExpertRow>& experts = results.group.experts;
+    sheet.Header(0, 0, "Объект");
+    sheet.Header(0, 1, "Среднее при равных компетенциях");
+    sheet.Header(0, 2, "Среднее с учётом компетенций");
+    sheet.Header(0, 4, "Эксперт");
+    sheet.Header(0, 5, "Компетентность");
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const auto row = static_cast<lxw_row_t>(1 + k);
+        sheet.Text(row, 0, objects[k]);
+        if (k < competence.equalMeans.size()) {
+            sheet.Number(row, 1, competence.equalMeans[k], 2);
+        }
+        if (k < competence.weightedMeans.size()) {
+            sheet.Number(row, 2, competence.weightedMeans[k], 2);
+        }
+    }
+    for (std::size_t e = 0; e < experts.size(); ++e) {
+        const auto row = static_cast<lxw_row_t>(1 + e);
+        sheet.Text(row, 4, experts[e].name);
+        if (e < competence.competences.size()) {
+            sheet.Number(row, 5, competence.competences[e], 2);
+        }
+    }
+    sheet.Finish(1);
+}
+
+// The significance tests and scale models with the decimals of their report section: ζ three, u, W and
+// the scales four, χ² two, p four.
+void WriteStatisticsSheet(Sheet& sheet, const AnalysisResults& results) {
+    const StatisticsResults& statistics = *results.statistics;
+    const std::vector<ExpertRow>& experts = results.group.experts;
+    const std::vector<std::string>& objects = results.group.objectNames;
+    auto number = [&sheet](lxw_row_t row, lxw_col_t col, const std::optional<double>& value, int decimals) {
+        if (value) {
+            sheet.Number(row, col, *value, decimals);
+        }
+    };
+    const char* expertHeaders[] = {"Эксперт", "Циклические триады", "Наибольшее число", "Дзета", "p"};
+    for (lxw_col_t c = 0; c < 5; ++c) {
+        sheet.Header(0, c, expertHeaders[c]);
+    }
+    lxw_row_t row = 1;
+    for (std::size_t e = 0; e < statistics.consistency.size(); ++e, ++row) {
+        const ExpertConsistency& expert = statistics.consistency[e];
+        sheet.Text(row, 0, e < experts.size() ? experts[e].name : std::to_string(e + 1));
+        sheet.Integer(row, 1, expert.circularTriads);
+        sheet.Integer(row, 2, expert.maximum);
+        number(row, 3, expert.zeta, 3);
+        number(row, 4, expert.pValue, 4);
+    }
+
+    row += 1;
+    const char* figureHeaders[] = {"Показатель", "Значение", "Хи-квадрат", "Степени свободы", "p"};
+    for (lxw_col_t c = 0; c < 5; ++c) {
+        sheet.Header(row, c, figureHeaders[c]);
+    }
+    ++row;
+    const AgreementFigures& agreement = statistics.agreement;
+    sheet.Text(row, 0, "Коэффициент согласия u");
+    number(row, 1, agreement.u, 4);
+    number(row, 2, agreement.chiSquare, 2);
+    number(row, 3, agreement.df, 2);
+    number(row, 4, agreement.pValue, 4);
+    ++row;
+    sheet.Text(row, 0, "Наименьший возможный u");
+    number(row, 1, agreement.minimum, 4);
+    ++row;
+    const RankConcordanceFigures& ranks = statistics.rankConcordance;
+    sheet.Text(row, 0, "Конкордация ранжировок W");
+    number(row, 1, ranks.w, 4);
+    number(row, 2, ranks.chiSquare, 2);
+    sheet.Integer(row, 3, ranks.df);
+    number(row, 4, ranks.pValue, 4);
+    ++row;
+    if (const std::optional<EntropyBaselineFigures>& baseline = statistics.entropyBaseline) {
+        sheet.Text(row, 0, "Энтропийная конкордация Wэ");
+        sheet.Number(row, 1, baseline->observed, 4);
+        sheet.Number(row, 4, baseline->pValue, 4);
+        ++row;
+        sheet.Text(row, 0, "Wэ при случайных ответах: среднее");
+        sheet.Number(row, 1, baseline->mean, 4);
+        ++row;
+        sheet.Text(row, 0, "Wэ при случайных ответах: 95%-квантиль");
+        sheet.Number(row, 1, baseline->quantile95, 4);
+        ++row;
+        sheet.Text(row, 0, "Случайных групп");
+        sheet.Integer(row, 1, baseline->samples);
+        ++row;
+    }
+
+    const std::pair<const char*, const std::optional<ScaleModelFit>*> fits[] = {
+        {"Брэдли–Терри", &statistics.bradleyTerry}, {"Терстоун–Мостеллер", &statistics.thurstoneMosteller}};
+    row += 1;
+    sheet.Header(row, 0, "Объект");
+    lxw_col_t col = 1;
+    for (const auto& [name, fit] : fits) {
+        if (*fit) {
+            sheet.Header(row, col++, std::string(name) + ": оценка");
+            sheet.Header(row, col++, std::string(name) + ": СО");
+            if (!(*fit)->worths.empty()) {
+                sheet.Header(row, col++, std::string(name) + ": сила");
+            }
+        }
+    }
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const auto objectRow = static_cast<lxw_row_t>(row + 1 + k);
+        sheet.Text(objectRow, 0, objects[k]);
+        col = 1;
+        for (const auto& [name, fit] : fits) {
+            if (!*fit) {
+                continue;
+            }
+            const ScaleModelFit& model = **fit;
+            if (k < model.abilities.size()) {
+                sheet.Number(objectRow, col, model.abilities[k], 4);
+            }
+            if (k < model.standardErrors.size()) {
+                sheet.Number(objectRow, col + 1, model.standardErrors[k], 4);
+            }
+            col += 2;
+            if (!model.worths.empty()) {
+                if (k < model.worths.size()) {
+                    sheet.Number(objectRow, col, model.worths[k], 4);
+                }
+                ++col;
+            }
+        }
+    }
+    row += static_cast<lxw_row_t>(objects.size()) + 2;
+    const char* fitHeaders[] = {"Модель", "Оценки", "Отклонение G²", "Степени свободы", "p", "Итерации"};
+    for (lxw_col_t c = 0; c < 6; ++c) {
+        sheet.Header(row, c, fitHeaders[c]);
+    }
+    for (const auto& [name, fit] : fits) {
+        if (!*fit) {
+            continue;
+        }
+        ++row;
+        const ScaleModelFit& model = **fit;
+        sheet.Text(row, 0, name);
+        sheet.Text(row, 1,
+                   model.method == FitMethod::MaximumLikelihood ? "максимального правдоподобия"
+                                                                : "с поправкой Ферта");
+        number(row, 2, model.deviance, 2);
+        sheet.Integer(row, 3, model.df);
+        number(row, 4, model.pValue, 4);
+        sheet.Integer(row, 5, model.iterations);
+    }
+    sheet.Finish(1);
+}
+
+} // namespace
+
+Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std::string& dateTime) {
+    const Error failed{Tr("the workbook could not be written")};
+    TemporaryFile file;
+    if (file.path().empty()) {
+        return Error{Tr("no temporary file for the workbook")};
+    }
+    lxw_workbook* book = workbook_new(file.path().c_str());
+    if (!book) {
+        return failed;
+    }
+    lxw_doc_properties properties{};
+    const std::string title = "Анализ парных сравнений: " + results.group.code;
+    properties.title = const_cast<char*>(title.c_str());
+    properties.author = const_cast<char*>("ZEVO-Pair");
+    workbook_set_properties(book, &properties);
+
+    lxw_format* header = workbook_add_format(book);
+    format_set_bold(header);
+    format_set_bg_color(header, 0xEEEEEE);
+    format_set_bottom(header, LXW_BORDER_THIN);
+    // Outliers: bold on a light orange with a frame, so that they stand out also without colour.
+    lxw_format* outlier = workbook_add_format(book);
+    format_set_bold(outlier);
+    format_set_bg_color(outlier, 0xFBD5B5);
+    format_set_font_color(outlier, 0x9C3D00);
+    format_set_border(outlier, LXW_BORDER_THIN);
+    format_set_num_format(outlier, "0");
+    std::map<int, lxw_format*> numbers;
+
+    auto add = [&](std::size_t index) {
+        return Sheet(book, workbook_add_worksheet(book, ExcelSheetNames[index]), header, &numbers);
+    };
+    Sheet group = add(0);
+    WriteGroupSheet(group, results, dateTime);
+    Sheet scores = add(1);
+    WriteScoresSheet(scores, results, outlier);
+    Sheet guilford = add(2);
+    WriteGuilfordSheet(guilford, results);
+    Sheet shares = add(3);
+    WriteSharesSheet(shares, results);
+    Sheet model = add(4);
+    WriteProbabilisticSheet(model, results);
+    Sheet importance = add(5);
+    WriteImportanceSheet(importance, results);
+    Sheet competence = add(6);
+    WriteCompetenceSheet(competence, results);
+    if (results.statistics) {
+        Sheet statistics = add(7);
+        WriteStatisticsSheet(statistics, results);
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) {
+        return failed;
+    }
+    std::ifstream in(file.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        return failed;
+    }
+    if (bytes.empty()) {
+        return failed;
+    }
+    return bytes;
+}
+
+} // namespace zevo

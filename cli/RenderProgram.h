@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/Result.h"
+
+namespace zevo {
+
+// The name of the drawing program installed beside zevo-pair; it alone loads Qt.
+inline constexpr std::string_view RenderProgramName = "zevo-pair-render";
+
+// The drawing program: beside the running executable in a build, in the installation's helper folder
+// (libexec) once installed. The first that exists; else the place beside the executable, to name it.
+std::filesystem::path FindRenderProgram();
+
+// Runs `program` with no arguments and no shell, feeds it `input` on its standard input and returns
+// what it wrote to its standard output; its messages go to this process's standard error. A program
+// that cannot start or that fails is an error naming it.
+Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input);
+
+} // namespace zevo

@@ -1,0 +1,169 @@
+// The window's "Диаграммы" menu: its commands wait for a group, open one resizable, non-modal window per
+// chart that follows every run, save a chart as PNG or SVG, copy it, and export the workbook and the PDF.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "WindowFixture.h"
+#include "fixtures/GroupFixtures.h"
+#include "ui/ChartCommands.h"
+#include "ui/ChartWindow.h"
+#include "ui/PathText.h"
+
+namespace zevo::fakes {
+namespace {
+
+class ChartMenuTest : public WindowTest {
+protected:
+    ChartMenuTest() : commands_(std::make_unique<ChartCommands>(form(), *locale_, dialogs_, messages_)) {}
+
+    void OpenTestGroup() { OpenThroughDialog(WriteTestGroup() / "A2Pair.cry"); }
+
+    std::unique_ptr<ChartCommands> commands_;
+};
+
+TEST_F(ChartMenuTest, SitsBeforeHelpAndWaitsForAnAnalysedGroup) {
+    const QList<QAction*> bar = form().MainMenu1->actions();
+    const auto charts = std::ranges::find(bar, commands_->Menu->menuAction());
+    ASSERT_NE(charts, bar.end());
+    EXPECT_EQ(*(charts + 1), form().mmHelp->menuAction());
+    EXPECT_EQ(commands_->Menu->title(), "Диаграммы");
+    QStringList captions;
+    for (QAction* action : commands_->Menu->actions()) {
+        if (!action->isSeparator()) {
+            captions << action->text();
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+    }
+    EXPECT_EQ(captions, QStringList({"Ранжирование по Гилфорду…", "Относительная важность…",
+                                     "Шкала объектов…", "Доли предпочтений…", "Компетентность экспертов…",
+                                     "Баллы по экспертам…", "Экспорт в Excel…", "Сохранить PDF…"}));
+    OpenTestGroup();
+    for (QAction* action : commands_->Menu->actions()) {
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    }
+    ASSERT_TRUE(commands_->Results());
+    EXPECT_EQ(commands_->Results()->group.code, "G7");
+}
+
+TEST_F(ChartMenuTest, EachItemOpensItsOwnWindowThatFollowsEveryRun) {
+    OpenTestGroup();
+    for (const ChartKind kind : AllChartKinds) {
+        commands_->ChartActions[static_cast<std::size_t>(kind)]->trigger();
+        ChartWindow* window = commands_->Window(kind);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->isWindow());
+        EXPECT_EQ(window->windowModality(), Qt::NonModal);
+        EXPECT_TRUE(window->windowTitle().endsWith(" — G7"));
+        EXPECT_EQ(window->Kind(), kind);
+    }
+    ChartWindow* ranking = commands_->Window(ChartKind::Ranking);
+    commands_->ChartActions[0]->trigger();
+    EXPECT_EQ(commands_->Window(ChartKind::Ranking), ranking); // shown again, not a second one
+
+    // A run under another group name redraws every open window.
+    form().edCodeGroup->setText("Новая");
+    form().bbValueExtrim->click();
+    for (const ChartKind kind : AllChartKinds) {
+        EXPECT_TRUE(commands_->Window(kind)->windowTitle().endsWith(" — Новая"));
+        const ChartScene scene = commands_->Window(kind)->Canvas()->Scene();
+        EXPECT_TRUE(std::ranges::any_of(scene.items, [](const SceneItem& item) {
+            const auto* text = std::get_if<SceneText>(&item);
+            return text && text->text.find("Группа: Новая") != std::string::npos;
+        }));
+    }
+}
+
+TEST_F(ChartMenuTest, TheScaleAndTheExpertsShowTheStatisticsWhenTheyAreAsked) {
+    OpenTestGroup();
+    commands_->ChartActions[static_cast<std::size_t>(ChartKind::Scale)]->trigger();
+    ChartCanvas* scale = commands_->Window(ChartKind::Scale)->Canvas();
+    EXPECT_EQ(scale->Scene().title, "Шкала объектов по вероятностной модели");
+    form().mmStatistics->trigger(); // Проверка значимости: on, and the group runs again
+    ASSERT_TRUE(commands_->Results()->statistics);
+    EXPECT_EQ(scale->Scene().title, "Шкала объектов (модель Терстоуна–Мостеллера)");
+    form().mmStatistics->trigger();
+    EXPECT_FALSE(commands_->Results()->statistics);
+}
+
+TEST_F(ChartMenuTest, TheChartIsLaidOutForTheWindowsSize) {
+    OpenTestGroup();
+    commands_->ChartActions[static_cast<std::size_t>(ChartKind::Shares)]->trigger();
+    ChartWindow* window = commands_->Window(ChartKind::Shares);
+    window->resize(1100, 500);
+    QCoreApplication::processEvents();
+    const ChartScene scene = window->Canvas()->Scene();
+    EXPECT_EQ(scene.width, window->Canvas()->width());
+    EXPECT_EQ(scene.height, window->Canvas()->height());
+    EXPECT_GT(scene.width, 1000);
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.width(), window->width());
+    if (const char* folder = std::getenv("ZEVO_SCREENSHOT_DIR")) {
+        shot.save(QString::fromUtf8(folder) + "/chart-window.png");
+    }
+}
+
+TEST_F(ChartMenuTest, SaveAsWritesPngOrSvgByTheNamesExtension) {
+    OpenTestGroup();
+    commands_->ChartActions[0]->trigger();
+    ChartWindow* window = commands_->Window(ChartKind::Ranking);
+    const std::filesystem::path results = ProgramFolder() / "Results";
+    struct Case {
+        std::string chosen, written, start;
+    };
+    for (const Case& c : {Case{"r.svg", "r.svg", "<?xml"}, Case{"r.PNG", "r.PNG", "\x89PNG"},
+                          Case{"bare", "bare.png", "\x89PNG"}}) {
+        dialogs_.answers.push_back(TextOf(results / c.chosen));
+        window->SaveButton->click();
+        EXPECT_TRUE(fixtures::ReadBytes(results / c.written).starts_with(c.start)) << c.chosen;
+    }
+    const FileDialogRequest& asked = dialogs_.saveRequests.back();
+    EXPECT_EQ(asked.title, "Сохранить диаграмму");
+    EXPECT_TRUE(asked.confirmOverwrite);
+    EXPECT_TRUE(asked.fileName.endsWith("G7 ranking.png"));
+    EXPECT_TRUE(asked.filter.contains("*.svg"));
+
+    // A failed save says why and leaves what was there.
+    dialogs_.answers.push_back(TextOf(ProgramFolder() / "no such folder" / "r.png"));
+    window->SaveButton->click();
+    EXPECT_EQ(messages_.errors.size(), 1u);
+}
+
+TEST_F(ChartMenuTest, CopyPutsThePictureOnTheClipboard) {
+    OpenTestGroup();
+    commands_->ChartActions[static_cast<std::size_t>(ChartKind::Experts)]->trigger();
+    ChartWindow* window = commands_->Window(ChartKind::Experts);
+    QGuiApplication::clipboard()->clear();
+    window->CopyButton->click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), window->Canvas()->size());
+}
+
+TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {
+    OpenTestGroup();
+    const std::filesystem::path results = ProgramFolder() / "Results";
+    dialogs_.answers.push_back(TextOf(results / "G7.xlsx"));
+    commands_->ExcelAction->trigger();
+    EXPECT_TRUE(fixtures::ReadBytes(results / "G7.xlsx").starts_with("PK"));
+    EXPECT_TRUE(dialogs_.saveRequests.back().fileName.endsWith("Results/G7.xlsx"));
+    dialogs_.answers.push_back(TextOf(results / "G7.pdf"));
+    commands_->PdfAction->trigger();
+    EXPECT_TRUE(fixtures::ReadBytes(results / "G7.pdf").starts_with("%PDF"));
+    EXPECT_TRUE(messages_.errors.empty());
+    // Cancelled: nothing written, nothing said.
+    commands_->PdfAction->trigger();
+    EXPECT_TRUE(messages_.errors.empty());
+}
+
+} // namespace
+} // namespace zevo::fakes

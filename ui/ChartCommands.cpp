@@ -1,0 +1,153 @@
+#include "ui/ChartCommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+#include "analysis/ExcelWorkbook.h"
+#include "charts/ReportDocument.h"
+#include "charts/ResultsChartData.h"
+#include "core/Defaults.h"
+#include "core/Messages.h"
+#include "core/ReportLines.h"
+#include "files/FileIO.h"
+#include "render/ScenePainter.h"
+#include "ui/ChartWindow.h"
+#include "ui/PathText.h"
+#include "ui/Platform.h"
+#include "ui/UnitZEVOPairCryAn.h"
+
+namespace zevo {
+namespace {
+
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::size_t IndexOf(ChartKind kind) {
+    return static_cast<std::size_t>(kind);
+}
+
+} // namespace
+
+ChartCommands::ChartCommands(TForm1& form, const LocaleServices& locale, FileDialogs& dialogs,
+                             MessageBoxes& messages)
+    : form_(form), locale_(locale), dialogs_(dialogs), messages_(messages) {
+    Menu = new QMenu(QStringLiteral("Диаграммы"), form.MainMenu1);
+    Menu->setObjectName("mmCharts");
+    for (const ChartKind kind : AllChartKinds) {
+        QAction* action = Menu->addAction(Text(ChartKindCaption(kind)) + QStringLiteral("…"));
+        action->setObjectName(QStringLiteral("mmChart_") + Text(ChartKindName(kind)));
+        connect(action, &QAction::triggered, this, [this, kind] { ShowChart(kind); });
+        ChartActions[IndexOf(kind)] = action;
+    }
+    Menu->addSeparator();
+    ExcelAction = Menu->addAction(QStringLiteral("Экспорт в Excel…"));
+    ExcelAction->setObjectName("mmExportExcel");
+    connect(ExcelAction, &QAction::triggered, this, &ChartCommands::ExportExcel);
+    PdfAction = Menu->addAction(QStringLiteral("Сохранить PDF…"));
+    PdfAction->setObjectName("mmSavePdf");
+    connect(PdfAction, &QAction::triggered, this, &ChartCommands::SavePdf);
+    for (QAction* action : Menu->actions()) {
+        action->setEnabled(false);
+    }
+    QAction* before = form.mmHelp ? form.mmHelp->menuAction() : nullptr;
+    form.MainMenu1->insertMenu(before, Menu);
+    connect(&form, &TForm1::analysisFinished, this, &ChartCommands::Refresh);
+}
+
+ChartWindow* ChartCommands::Window(ChartKind kind) const {
+    return windows_[IndexOf(kind)];
+}
+
+std::filesystem::path ChartCommands::ResultsFolder() const {
+    return form_.ProgramFolder() / std::string(ResultsFolderName);
+}
+
+void ChartCommands::Refresh() {
+    const AnalysisResults* results = form_.LastResults();
+    if (!results) {
+        return;
+    }
+    results_ = *results;
+    for (QAction* action : Menu->actions()) {
+        action->setEnabled(true);
+    }
+    const ChartData data = Data();
+    for (ChartWindow* window : windows_) {
+        if (window) {
+            window->SetData(data);
+        }
+    }
+}
+
+ChartData ChartCommands::Data() const {
+    return results_ ? ChartDataFromResults(*results_, locale_.DecimalSeparator()) : ChartData();
+}
+
+void ChartCommands::ShowChart(ChartKind kind) {
+    if (!results_) {
+        return;
+    }
+    ChartWindow*& window = windows_[IndexOf(kind)];
+    if (!window) {
+        window = new ChartWindow(kind, dialogs_, messages_, ResultsFolder(), &form_);
+        window->SetData(Data());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ChartCommands::ExportExcel() {
+    if (!results_) {
+        return;
+    }
+    const FileDialogRequest request{
+        .title = QStringLiteral("Экспорт в Excel"),
+        .filter = QStringLiteral("Книга Excel (*.xlsx)|*.xlsx"),
+        .startFolder = TextOf(ResultsFolder()),
+        .fileName = TextOf(ResultsFolder() / PathOf(Text(results_->group.code + ".xlsx"))),
+        .confirmOverwrite = true};
+    const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
+    if (!chosen) {
+        return;
+    }
+    // With "Проверка значимости" on, the last run's results hold the tests and the workbook their sheet.
+    Result<std::string> workbook = WriteExcelWorkbook(*results_, locale_.CurrentDateTime());
+    Status written =
+        workbook ? WriteFileAtomically(PathOf(*chosen), workbook.value()) : Status(workbook.error());
+    if (!written) {
+        messages_.ShowError(&form_, Text(written.error().message));
+    }
+}
+
+void ChartCommands::SavePdf() {
+    if (!results_) {
+        return;
+    }
+    const FileDialogRequest request{
+        .title = QStringLiteral("Сохранить PDF"),
+        .filter = QStringLiteral("Документ PDF (*.pdf)|*.pdf"),
+        .startFolder = TextOf(ResultsFolder()),
+        .fileName = TextOf(ResultsFolder() / PathOf(Text(results_->group.code + " Pair.pdf"))),
+        .confirmOverwrite = true};
+    const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
+    if (!chosen) {
+        return;
+    }
+    // The report as the report area shows it, edits included, as Save writes it.
+    const std::vector<std::string> lines = SplitReportText(form_.meResult->toPlainText().toStdString());
+    const QByteArray pdf = ReportPdf(ReportDocumentJob(lines, Data(), locale_.CurrentDateTime()));
+    const Status written =
+        pdf.isEmpty()
+            ? Status(Error{Tr("the PDF could not be made")})
+            : WriteFileAtomically(PathOf(*chosen),
+                                  std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    if (!written) {
+        messages_.ShowError(&form_, Text(written.error().message));
+    }
+}
+
+} // namespace zevo
