@@ -127,6 +127,14 @@ TEST_F(CliTest, ControlCharactersInAFolderNameAndTheFilesNeitherReachTheTerminal
     EXPECT_EQ(lines, static_cast<std::size_t>(std::count(screen.out.begin(), screen.out.end(), '\n')));
 }
 
+TEST_F(CliTest, ChartOfAGroupBelowACyrillicFolderIntoACyrillicFile) {
+    const fs::path group = MakeGroupIn(dir_ / PathFromUtf8("Группы"));
+    const fs::path svg = dir_ / PathFromUtf8("Рейтинг.svg");
+    const Outcome o = Run({"chart", PathUtf8(group), "--kind", "ranking", "--output", PathUtf8(svg)});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(ReadBytes(svg).find("<svg"), std::string::npos);
+}
+
 TEST_F(CliTest, JsonGoesToStandardOutputOrAFileAlike) {
     const fs::path group = MakeGroup();
     const Outcome screen = Run({"report", group.string(), "--format", "json"});
