@@ -56,7 +56,16 @@ Status MakeFolderWithSamples(const fs::path& folder, const fs::path& samples) {
     if (samples.empty() || !IsFolder(samples)) {
         return {};
     }
-    fs::copy(samples, folder, fs::copy_options::recursive | fs::copy_options::skip_existing, error);
+    // Entry by entry: copying a whole folder into one that exists fails in some standard libraries.
+    for (fs::recursive_directory_iterator entry(samples, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const fs::path target = folder / entry->path().lexically_relative(samples);
+        if (entry->is_directory(error)) {
+            fs::create_directory(target, error);
+        } else if (entry->is_regular_file(error)) {
+            fs::copy_file(entry->path(), target, fs::copy_options::skip_existing, error);
+        }
+    }
     if (error) {
         return Error{Tr("Cannot copy the samples from {0} into {1}: {2}.", DisplayPath(samples),
                         DisplayPath(folder), SystemErrorText(error))};
@@ -73,11 +82,22 @@ std::optional<fs::path> DocumentsLine(std::string_view line, const fs::path& hom
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
         line.remove_suffix(1);
     }
-    constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
-    if (!line.starts_with(key) || line.size() < key.size() + 1 || line.back() != '"') {
+    constexpr std::string_view key = "XDG_DOCUMENTS_DIR=";
+    if (!line.starts_with(key)) {
         return std::nullopt;
     }
-    std::string_view raw = line.substr(key.size(), line.size() - key.size() - 1);
+    std::string_view raw = line.substr(key.size());
+    // The file writes the value in double quotes; a hand-edited one without them reads the same in the
+    // shell (and in Qt) as long as it has no blank or quote.
+    const bool quoted = raw.starts_with('"');
+    if (quoted) {
+        if (raw.size() < 2 || !raw.ends_with('"')) {
+            return std::nullopt;
+        }
+        raw = raw.substr(1, raw.size() - 2);
+    } else if (raw.find_first_of(" \t\"'") != std::string_view::npos) {
+        return std::nullopt;
+    }
     fs::path start;
     if (raw == "$HOME" || raw.starts_with("$HOME/")) {
         start = home;
@@ -87,8 +107,9 @@ std::optional<fs::path> DocumentsLine(std::string_view line, const fs::path& hom
     }
     std::string rest;
     for (std::size_t k = 0; k < raw.size(); ++k) {
+        // In double quotes a backslash escapes only these; outside them, any character.
         if (raw[k] == '\\' && k + 1 < raw.size() &&
-            std::string_view("$`\"\\").find(raw[k + 1]) != std::string_view::npos) {
+            (!quoted || std::string_view("$`\"\\").find(raw[k + 1]) != std::string_view::npos)) {
             ++k;
         }
         rest += raw[k];
@@ -154,8 +175,9 @@ Result<UserFolders> ChooseUserFolders(const UserFolderSources& sources) {
         return CannotMake(mine.base, error);
     }
     const std::pair<fs::path, fs::path> folders[] = {
-        {mine.Groups(), sources.examplesFolder.empty() ? fs::path() : sources.examplesFolder / "Groups"},
-        {mine.Data(), sources.examplesFolder.empty() ? fs::path() : sources.examplesFolder / "Data"},
+        {mine.Groups(),
+         sources.examplesFolder.empty() ? fs::path() : sources.examplesFolder / GroupsFolderName},
+        {mine.Data(), sources.examplesFolder.empty() ? fs::path() : sources.examplesFolder / DataFolderName},
         {mine.Results(), fs::path()}};
     for (const auto& [folder, samples] : folders) {
         if (const Status made = MakeFolderWithSamples(folder, samples); !made) {

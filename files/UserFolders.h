@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Defaults.h"
 #include "core/Result.h"
 
 namespace zevo {
@@ -20,9 +21,9 @@ struct UserFolders {
     std::filesystem::path base; // the folder holding Groups, Data and Results
     bool perUser = false;       // true: below the user's Documents folder; false: beside the executable
 
-    std::filesystem::path Groups() const { return base / "Groups"; }
-    std::filesystem::path Data() const { return base / "Data"; }
-    std::filesystem::path Results() const { return base / "Results"; }
+    std::filesystem::path Groups() const { return base / GroupsFolderName; }
+    std::filesystem::path Data() const { return base / DataFolderName; }
+    std::filesystem::path Results() const { return base / ResultsFolderName; }
 };
 
 // Whether `folder` is a folder this process may create files in.

@@ -174,6 +174,8 @@ TEST(IsWritableFolder, OnlyFoldersThisProcessMayWriteIn) {
     }
 }
 
+// The XDG rule is the one outside Windows; there the known folder Documents holds.
+#ifndef _WIN32
 TEST(XdgDocumentsFolder, FollowsTheUserDirsFile) {
     struct Case {
         const char* name;
@@ -191,7 +193,9 @@ TEST(XdgDocumentsFolder, FollowsTheUserDirsFile) {
          "H/Docs"},
         {"last one holds", "XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\n", "H/B"},
         {"relative value ignored", "XDG_DOCUMENTS_DIR=\"Docs\"\n", "H/Documents"},
-        {"unquoted value ignored", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", "H/Documents"},
+        {"unquoted", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", "H/Docs"},
+        {"unquoted with a blank ignored", "XDG_DOCUMENTS_DIR=$HOME/My Docs\n", "H/Documents"},
+        {"unclosed quote ignored", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\n", "H/Documents"},
         {"other variable", "XDG_DOCUMENTS_DIRS=\"$HOME/Docs\"\n", "H/Documents"},
     };
     for (const Case& c : cases) {
@@ -277,10 +281,17 @@ TEST_F(TemporaryHome, TheProgramWithoutFoldersBesideItUsesTheUsersDocuments) {
     ASSERT_TRUE(given.ok()) << given.error().message;
     EXPECT_EQ(given->base, dir_ / "Dokumente" / "ZEVO-Pair");
 }
+#else
+TEST(DocumentsFolderOfUser, IsTheKnownFolder) {
+    const Result<fs::path> documents = DocumentsFolderOfUser();
+    ASSERT_TRUE(documents.ok()) << documents.error().message;
+    EXPECT_TRUE(documents->is_absolute()) << documents.value();
+}
+#endif
 
 TEST(RunningProgramFolder, IsTheTestProgramsFolder) {
     const fs::path folder = RunningProgramFolder();
-    EXPECT_TRUE(fs::exists(folder / "files_tests")) << folder;
+    EXPECT_TRUE(fs::exists(folder / "files_tests") || fs::exists(folder / "files_tests.exe")) << folder;
     EXPECT_EQ(InstalledExamplesFolder("/usr/bin"), fs::path("/usr/share/zevo-pair/examples"));
     EXPECT_EQ(InstalledHelpersFolder("/usr/bin"), fs::path("/usr/libexec/zevo-pair"));
 }
