@@ -24,9 +24,10 @@ zevo_need_packages() {
         "${missing[@]}" >/dev/null || return 1
 }
 
-# What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language).
+# What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language;
+# pkg-config finds libxlsxwriter, whose link line names zlib without its package depending on zlib1g-dev).
 zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev qt6-translations-l10n
-    fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config)
+    fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev)
 # What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark).
 zevo_test_packages=(poppler-utils python3-openpyxl)
 
