@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/GroupComputations.h"
+#include "core/Messages.h"
 #include "core/ReportFormat.h"
 #include "core/Text.h"
 #include "measures/Competence.h"
@@ -17,25 +18,24 @@ namespace {
 
 Status Validate(const AnalysisState& state, const AnalysisInput& input) {
     if (state.m < 1 || state.m > MaxExperts || static_cast<std::size_t>(state.m) > input.experts.size()) {
-        return Error{"There is no group to analyse: no experts are loaded."};
+        return Error{Tr("There is no group to analyse: no experts are loaded.")};
     }
     if (state.n < 2 || state.n > MaxObjects) {
-        return Error{"The analysis needs 2 to 15 objects; the group has " + std::to_string(state.n) + "."};
+        return Error{Tr("The analysis needs 2 to 15 objects; the group has {0}.", state.n)};
     }
     // Only the length of every answer string is checked, in expert order.
     for (int32_t e = 0; e < state.m; ++e) {
         const ExpertRow& row = input.experts[static_cast<std::size_t>(e)];
         const std::size_t length = CharCount(row.answers);
         if (length != static_cast<std::size_t>(state.L)) {
-            return Error{"Expert " + std::to_string(e + 1) + " (" + QuoteForMessage(row.name) +
-                         "): the answer has " + std::to_string(length) + " characters, but the group needs " +
-                         std::to_string(state.L) + "."};
+            return Error{Tr("Expert {0} ({1}): the answer has {2} characters, but the group needs {3}.",
+                            e + 1, QuoteForMessage(row.name), length, state.L)};
         }
     }
     const int32_t pairs = state.n * (state.n - 1) / 2;
     if (state.L != pairs) {
-        return Error{"The answer length " + std::to_string(state.L) + " does not fit " +
-                     std::to_string(state.n) + " objects, which make " + std::to_string(pairs) + " pairs."};
+        return Error{Tr("The answer length {0} does not fit {1} objects, which make {2} pairs.", state.L,
+                        state.n, pairs)};
     }
     return {};
 }

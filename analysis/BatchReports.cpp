@@ -9,6 +9,7 @@
 #include "analysis/GroupSource.h"
 #include "analysis/ResultsJson.h"
 #include "core/LocaleServices.h"
+#include "core/Messages.h"
 #include "core/ReportLines.h"
 #include "core/Text.h"
 #include "files/FileIO.h"
@@ -31,8 +32,8 @@ std::optional<std::string> DuplicateGroupCodes(const std::vector<fs::path>& path
             if (!message.empty()) {
                 message += "; ";
             }
-            message += DisplayPath(paths[k]) + " has the group code \"" + QuoteForMessage(code) + "\" of " +
-                       DisplayPath(paths[at->second]);
+            message += Tr("{0} has the group code \"{1}\" of {2}", DisplayPath(paths[k]),
+                          QuoteForMessage(code), DisplayPath(paths[at->second]));
         }
     }
     if (message.empty()) {

@@ -15,6 +15,7 @@
 
 #include <xlsxwriter.h>
 
+#include "core/Messages.h"
 #include "core/Text.h"
 
 namespace zevo {
@@ -457,10 +458,10 @@ void WriteStatisticsSheet(Sheet& sheet, const AnalysisResults& results) {
 } // namespace
 
 Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std::string& dateTime) {
-    const Error failed{"the workbook could not be written"};
+    const Error failed{Tr("the workbook could not be written")};
     TemporaryFile file;
     if (file.path().empty()) {
-        return Error{"no temporary file for the workbook"};
+        return Error{Tr("no temporary file for the workbook")};
     }
     lxw_workbook* book = workbook_new(file.path().c_str());
     if (!book) {

@@ -1,5 +1,6 @@
 #include "analysis/GroupSource.h"
 
+#include "core/Messages.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
@@ -29,7 +30,7 @@ std::string GroupCodeOfPath(const fs::path& path) {
 Status LoadGroup(const fs::path& path, const CipherKey& key, const LocaleServices& locale, LineBuffer& buffer,
                  LoadedGroup& group) {
     if (std::error_code error; !fs::exists(path, error)) {
-        return Error{DisplayPath(path) + ": no such file or folder."};
+        return Error{Tr("{0}: no such file or folder.", DisplayPath(path))};
     }
     if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
         Result<OpenedGroup> opened = OpenGroupFolder(*folder, key, locale, buffer);

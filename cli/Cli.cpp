@@ -24,6 +24,7 @@
 #include "cli/RenderProgram.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
+#include "core/Messages.h"
 #include "core/ReportLines.h"
 #include "core/Text.h"
 #include "core/Version.h"
@@ -45,12 +46,12 @@ constexpr int kUsage = 2;
 
 constexpr int kMaxJobs = 1024;
 
-constexpr std::string_view kAbout =
+constexpr std::string_view kAbout = TrMark(
     R"(ZEVO-Pair analyses expert paired comparisons: the concordance of the experts, their consistency,
 the ranking and importance of the objects, and the experts' competence.
-)";
+)");
 
-constexpr std::string_view kClosing =
+constexpr std::string_view kClosing = TrMark(
     R"(  --help          Show this help.
   --version       Show the program's version and the folders it uses.
   --paths         Show the folders Groups, Data and Results that the programs use, making them on the
@@ -65,7 +66,9 @@ usage error. Every file is written whole or not at all.
 Environment:
   ZEVO_PAIR_KEY   replaces the built-in cipher key (1 to 16 characters of the Windows-1251 code page).
   LC_ALL, LANG    the locale: the report's decimal separator, date and time, and the sorting order.
-)";
+  LC_MESSAGES     with LC_ALL and LANG, the language of the messages: Russian under a Russian locale,
+                  English otherwise.
+)");
 
 // The arguments of one call: the command, its paths and the options given, each with its value.
 struct Options {
@@ -107,7 +110,8 @@ private:
     static std::string HelpText();
 
     int Usage(const std::string& message) {
-        err_ << "zevo-pair: " << message << "\n" << UsageText() << "Try 'zevo-pair --help' for more.\n";
+        err_ << "zevo-pair: " << message << "\n"
+             << UsageText() << Tr("Try 'zevo-pair --help' for more.") << "\n";
         return kUsage;
     }
     int Refused(const Error& error) {
@@ -151,7 +155,7 @@ const Command Invocation::kCommands[] = {
      {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
      {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf] [--output FILE]",
       "report PATH... --output-dir DIR [--statistics] [--format text|json] [--jobs N]"},
-     R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
+     TrMark(R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
                   data file (any other file).
                   --outlier X   the outlier factor of the rule |points - mean| > X*SD, from {min} to {max}
@@ -172,13 +176,13 @@ const Command Invocation::kCommands[] = {
                   others; the exit status is then 1. Two paths of the same group code are a
                   usage error.
                   --jobs N      analyse N groups at a time (default: the number of processors)
-)"},
+)")},
     {"chart",
      &Invocation::Chart,
      {"--kind", "--output", "--size", "--outlier", "--statistics"},
      {"chart PATH --kind ranking|importance|scale|shares|experts|agreement --output FILE.svg|FILE.png "
       "[--size WxH] [--outlier X] [--statistics]"},
-     R"(  chart PATH --kind KIND --output FILE.svg|FILE.png
+     TrMark(R"(  chart PATH --kind KIND --output FILE.svg|FILE.png
                   Draw a chart of a group's results (PATH as for report). KIND: ranking (the
                   Guilford scores), importance (the importance coefficients beside the
                   probabilistic weights), scale (the objects on the normal scale), shares (the
@@ -190,27 +194,29 @@ const Command Invocation::kCommands[] = {
                   --statistics  with the significance statistics: the scale chart shows the
                                 Thurstone-Mosteller scale with 95% intervals, the experts chart
                                 each expert's coefficient of consistence
-)"},
+)")},
     {"decipher",
      &Invocation::Decipher,
      {"--output"},
      {"decipher FILE [--output FILE]"},
-     R"(  decipher FILE   Write the plain bytes of an enciphered file (standard output, or --output FILE).
-)"},
+     TrMark(
+         R"(  decipher FILE   Write the plain bytes of an enciphered file (standard output, or --output FILE).
+)")},
     {"encipher",
      &Invocation::Encipher,
      {"--output"},
      {"encipher FILE [--output FILE]"},
-     R"(  encipher FILE   Write the enciphered letter form of a file's bytes (standard output, or --output FILE).
-)"},
+     TrMark(
+         R"(  encipher FILE   Write the enciphered letter form of a file's bytes (standard output, or --output FILE).
+)")},
     {"pack",
      &Invocation::Pack,
      {"--output"},
      {"pack GROUP_FOLDER --output FILE"},
-     R"(  pack GROUP_FOLDER --output FILE
+     TrMark(R"(  pack GROUP_FOLDER --output FILE
                   Read a group folder as report does and write it as one group data file. The
                   experts' codes are not stored in it.
-)"},
+)")},
     {"import",
      &Invocation::Import,
      {"--output-dir"},
@@ -220,7 +226,7 @@ const Command Invocation::kCommands[] = {
 };
 
 std::string Invocation::UsageText() {
-    std::string text = "Usage:\n";
+    std::string text = Tr("Usage:") + "\n";
     for (const Command& command : kCommands) {
         for (const std::string_view line : command.usage) {
             text += "  zevo-pair ";
@@ -239,24 +245,22 @@ std::string FactorText(double factor) {
     return buffer;
 }
 
-// The outlier factor's range as the help and the messages say it.
-std::string FactorRange() {
-    return "from " + FactorText(MinOutlierFactor) + " to " + FactorText(MaxOutlierFactor);
-}
-
 std::string Invocation::HelpText() {
     std::string text = UsageText();
     text += '\n';
-    text += kAbout;
-    text += "\nCommands:\n";
+    text += Tr(kAbout);
+    text += "\n" + Tr("Commands:") + "\n";
     for (const Command& command : kCommands) {
-        text += command.help;
+        text += Tr(command.help);
     }
-    text += kClosing;
+    text += Tr(kClosing);
     for (const auto& [name, value] :
          {std::pair<std::string_view, std::string>{"{default}", FactorText(DefaultOutlierFactor)},
-          {"from {min} to {max}", FactorRange()}}) {
-        text.replace(text.find(name), name.size(), value);
+          {"{min}", FactorText(MinOutlierFactor)},
+          {"{max}", FactorText(MaxOutlierFactor)}}) {
+        if (const std::size_t at = text.find(name); at != std::string::npos) {
+            text.replace(at, name.size(), value);
+        }
     }
     return text;
 }
@@ -277,7 +281,8 @@ Result<double> ParseOutlierFactor(const std::string& text) {
             break;
         }
     }
-    const Error bad{"the outlier factor \"" + QuoteForMessage(text) + "\" is not a number " + FactorRange()};
+    const Error bad{Tr("the outlier factor \"{0}\" is not a number from {1} to {2}", QuoteForMessage(text),
+                       FactorText(MinOutlierFactor), FactorText(MaxOutlierFactor))};
     if (!digits || separators > 1 || normal.front() == '.' || normal.back() == '.') {
         return bad;
     }
@@ -289,8 +294,8 @@ Result<double> ParseOutlierFactor(const std::string& text) {
 }
 
 Result<int> ParseJobs(const std::string& text) {
-    const Error bad{"--jobs \"" + QuoteForMessage(text) + "\" is not a whole number from 1 to " +
-                    std::to_string(kMaxJobs)};
+    const Error bad{
+        Tr("--jobs \"{0}\" is not a whole number from 1 to {1}", QuoteForMessage(text), kMaxJobs)};
     if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
         return bad;
     }
@@ -303,7 +308,7 @@ Result<int> ParseJobs(const std::string& text) {
 
 int Invocation::Run(const std::vector<std::string>& args) {
     if (args.empty()) {
-        return Usage("no command given");
+        return Usage(Tr("no command given"));
     }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         return Print(HelpText());
@@ -316,7 +321,7 @@ int Invocation::Run(const std::vector<std::string>& args) {
     }
     const auto command = std::ranges::find(kCommands, args[0], &Command::name);
     if (command == std::end(kCommands)) {
-        return Usage("unknown command '" + QuoteForMessage(args[0]) + "'");
+        return Usage(Tr("unknown command '{0}'", QuoteForMessage(args[0])));
     }
     Options options;
     options.command = args[0];
@@ -341,14 +346,14 @@ int Invocation::Run(const std::vector<std::string>& args) {
             inlineValue = arg.substr(eq + 1);
         }
         if (std::ranges::find(command->options, std::string_view(name)) == command->options.end()) {
-            return Usage("unknown option '" + QuoteForMessage(arg) + "' for " + options.command);
+            return Usage(Tr("unknown option '{0}' for {1}", QuoteForMessage(arg), options.command));
         }
         if (options.values.contains(name)) {
-            return Usage(name + " is given twice");
+            return Usage(Tr("{0} is given twice", name));
         }
         if (std::ranges::find(kFlags, std::string_view(name)) != std::end(kFlags)) {
             if (inlineValue) {
-                return Usage(name + " takes no value");
+                return Usage(Tr("{0} takes no value", name));
             }
             options.values.emplace(std::move(name), std::string());
             continue;
@@ -359,15 +364,15 @@ int Invocation::Run(const std::vector<std::string>& args) {
         } else if (k + 1 < args.size()) {
             value = args[++k];
         } else {
-            return Usage(name + " needs a value");
+            return Usage(Tr("{0} needs a value", name));
         }
         if (value.empty()) {
-            return Usage(name + " needs a value");
+            return Usage(Tr("{0} needs a value", name));
         }
         options.values.emplace(std::move(name), std::move(value));
     }
     if (options.operands.empty()) {
-        return Usage(options.command + " needs a path");
+        return Usage(Tr("{0} needs a path", options.command));
     }
     Result<CipherKey> key = environment_.keySetting ? CipherKey::FromSetting(*environment_.keySetting)
                                                     : Result<CipherKey>(CipherKey());
@@ -420,7 +425,7 @@ int Invocation::Version() {
 
 int Invocation::Paths() {
     if (!environment_.userFolders) {
-        return Refused(Error{"the program's folders are not known here"});
+        return Refused(Error{Tr("the program's folders are not known here")});
     }
     const Result<UserFolders> folders = environment_.userFolders(true);
     if (!folders) {
@@ -432,7 +437,7 @@ int Invocation::Paths() {
 
 std::optional<int> Invocation::NeedOnePath(const Options& options) {
     if (options.operands.size() != 1) {
-        return Usage(options.command + " takes one path, not " + std::to_string(options.operands.size()));
+        return Usage(Tr("{0} takes one path, not {1}", options.command, options.operands.size()));
     }
     return std::nullopt;
 }
@@ -447,7 +452,7 @@ int Invocation::Emit(const Options& options, std::string_view fileBytes, std::st
     out_.write(stdoutBytes.data(), static_cast<std::streamsize>(stdoutBytes.size()));
     out_.flush();
     if (!out_) {
-        return Refused(Error{"cannot write to standard output"});
+        return Refused(Error{Tr("cannot write to standard output")});
     }
     return kSuccess;
 }
@@ -469,23 +474,23 @@ int Invocation::Report(const Options& options) {
         } else if (*text == "xlsx" || *text == "pdf") {
             document = *text;
         } else if (*text != "text") {
-            return Usage("the format \"" + QuoteForMessage(*text) + "\" is not text, json, xlsx or pdf");
+            return Usage(Tr("the format \"{0}\" is not text, json, xlsx or pdf", QuoteForMessage(*text)));
         }
     }
     if (options.Get("--output-dir")) {
         if (options.Get("--output")) {
-            return Usage("--output and --output-dir exclude each other");
+            return Usage(Tr("--output and --output-dir exclude each other"));
         }
         if (!document.empty()) {
-            return Usage("--output-dir writes text or json, not " + std::string(document));
+            return Usage(Tr("--output-dir writes text or json, not {0}", document));
         }
         return ReportMany(options, outlier, format);
     }
     if (!document.empty() && !options.Get("--output")) {
-        return Usage("--format " + std::string(document) + " needs --output FILE");
+        return Usage(Tr("--format {0} needs --output FILE", document));
     }
     if (options.Get("--jobs")) {
-        return Usage("--jobs goes with --output-dir");
+        return Usage(Tr("--jobs goes with --output-dir"));
     }
     if (std::optional<int> usage = NeedOnePath(options)) {
         return *usage;
@@ -567,9 +572,17 @@ Result<std::string> Invocation::Render(const RenderJob& job) {
     const fs::path program = FindRenderProgram();
     std::error_code error;
     if (!fs::is_regular_file(program, error)) {
-        return Error{"the drawing program " + DisplayPath(program) + " is missing; it comes with zevo-pair."};
+        return Error{
+            Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
     }
-    return RunRenderProgram(program, EncodeRenderJob(job));
+    Result<std::string> drawn = RunRenderProgram(program, EncodeRenderJob(job));
+    // Only a whole PNG or PDF replaces the output file.
+    const std::string_view signature = job.output == RenderJob::Output::Png ? "\x89PNG\r\n\x1a\n" : "%PDF-";
+    if (drawn && !std::string_view(drawn.value()).starts_with(signature)) {
+        return Error{Tr("{0} gave no {1}", DisplayPath(program),
+                        job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
+    }
+    return drawn;
 }
 
 int Invocation::Chart(const Options& options) {
@@ -578,29 +591,29 @@ int Invocation::Chart(const Options& options) {
     }
     const std::string* kindName = options.Get("--kind");
     if (!kindName) {
-        return Usage("chart needs --kind ranking|importance|scale|shares|experts|agreement");
+        return Usage(Tr("chart needs --kind ranking|importance|scale|shares|experts|agreement"));
     }
     const std::optional<ChartKind> kind = ChartKindFromName(*kindName);
     if (!kind) {
-        return Usage("the chart kind \"" + QuoteForMessage(*kindName) +
-                     "\" is not one of ranking, importance, scale, shares, experts, agreement");
+        return Usage(Tr("the chart kind \"{0}\" is not one of ranking, importance, scale, shares, experts, "
+                        "agreement",
+                        QuoteForMessage(*kindName)));
     }
     const std::string* output = options.Get("--output");
     if (!output) {
-        return Usage("chart needs --output FILE.svg or FILE.png");
+        return Usage(Tr("chart needs --output FILE.svg or FILE.png"));
     }
     const bool svg = EndsWithNoCase(*output, ".svg");
     if (!svg && !EndsWithNoCase(*output, ".png")) {
-        return Usage("the chart's file \"" + QuoteForMessage(*output) + "\" must end in .svg or .png");
+        return Usage(Tr("the chart's file \"{0}\" must end in .svg or .png", QuoteForMessage(*output)));
     }
     std::pair<int, int> size{static_cast<int>(DefaultChartWidth), static_cast<int>(DefaultChartHeight)};
     if (const std::string* text = options.Get("--size")) {
         const std::optional<std::pair<int, int>> parsed = ParseChartSize(*text);
         if (!parsed) {
-            return Usage("the size \"" + QuoteForMessage(*text) +
-                         "\" is not WIDTHxHEIGHT in pixels, each from " +
-                         std::to_string(static_cast<int>(MinChartSide)) + " to " +
-                         std::to_string(static_cast<int>(MaxChartSide)));
+            return Usage(Tr("the size \"{0}\" is not WIDTHxHEIGHT in pixels, each from {1} to {2}",
+                            QuoteForMessage(*text), static_cast<int>(MinChartSide),
+                            static_cast<int>(MaxChartSide)));
         }
         size = *parsed;
     }
@@ -659,11 +672,11 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     std::error_code error;
     if (!fs::is_directory(request.outputFolder, error)) {
         if (fs::exists(fs::symlink_status(request.outputFolder, error))) {
-            return Refused(Error{DisplayPath(request.outputFolder) + " is not a folder."});
+            return Refused(Error{Tr("{0} is not a folder.", DisplayPath(request.outputFolder))});
         }
         if (!fs::create_directories(request.outputFolder, error) && error) {
-            return Refused(Error{DisplayPath(request.outputFolder) + ": the folder cannot be made (" +
-                                 error.message() + ")."});
+            return Refused(Error{Tr("{0}: the folder cannot be made ({1}).",
+                                    DisplayPath(request.outputFolder), SystemErrorText(error))});
         }
     }
     request.format = format;
@@ -688,8 +701,9 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     for (const std::string& refusal : outcome.refusals) {
         err_ << "zevo-pair: " << refusal << "\n";
     }
-    out_ << request.paths.size() << " groups: " << outcome.written << " done, " << outcome.refusals.size()
-         << " refused\n";
+    out_ << TrN("{0} group: {1} done, {2} refused", "{0} groups: {1} done, {2} refused", request.paths.size(),
+                request.paths.size(), outcome.written, outcome.refusals.size())
+         << "\n";
     out_.flush();
     return outcome.refusals.empty() && out_ ? kSuccess : kRefused;
 }
@@ -733,7 +747,7 @@ int Invocation::Pack(const Options& options) {
     }
     const std::string* output = options.Get("--output");
     if (!output) {
-        return Usage("pack needs --output FILE");
+        return Usage(Tr("pack needs --output FILE"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     const fs::path path = PathFromUtf8(options.operands[0]);
@@ -746,7 +760,7 @@ int Invocation::Pack(const Options& options) {
     const std::optional<fs::path> folder = GroupFolderOf(path);
     if (!folder) {
         return Refused(
-            Error{DisplayPath(path) + " is neither a group folder nor an answer file (*Pair.cry)."});
+            Error{Tr("{0} is neither a group folder nor an answer file (*Pair.cry).", DisplayPath(path))});
     }
     LineBuffer buffer;
     Result<OpenedGroup> group = OpenGroupFolder(*folder, key_, *locale, buffer);
@@ -767,7 +781,7 @@ int Invocation::Import(const Options& options) {
     }
     const std::string* folder = options.Get("--output-dir");
     if (!folder) {
-        return Usage("import needs --output-dir GROUP_FOLDER");
+        return Usage(Tr("import needs --output-dir GROUP_FOLDER"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     return RunImportCommand(options.operands[0], *folder, key_, *locale, err_);
@@ -779,7 +793,7 @@ int Invocation::Export(const Options& options) {
     }
     const std::string* output = options.Get("--output");
     if (!output) {
-        return Usage("export needs --output FILE.csv");
+        return Usage(Tr("export needs --output FILE.csv"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     return RunExportCommand(options.operands[0], *output, key_, *locale, err_);

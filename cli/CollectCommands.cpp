@@ -4,6 +4,7 @@
 #include <span>
 
 #include "analysis/GroupSource.h"
+#include "core/Messages.h"
 
 #include "files/JudgementCsv.h"
 #include "files/LineBuffer.h"
@@ -21,18 +22,18 @@ int Refuse(std::ostream& err, const Error& error) {
 
 } // namespace
 
-const char* const CollectImportHelp =
+const char* const CollectImportHelp = TrMark(
     "  import FILE.csv --output-dir GROUP_FOLDER\n"
     "                  Write one answer file per expert of a CSV of judgements, one per row, with the\n"
     "                  header expert,code,date,first,second,winner (any order and case; extra columns\n"
     "                  are ignored; the Russian names эксперт,код,дата,первый,второй,победитель too),\n"
     "                  comma or semicolon separated, UTF-8 or Windows-1251. Every expert judges every\n"
-    "                  pair once. The folder is created when missing and must hold no answer files.\n";
+    "                  pair once. The folder is created when missing and must hold no answer files.\n");
 
-const char* const CollectExportHelp =
+const char* const CollectExportHelp = TrMark(
     "  export PATH --output FILE.csv\n"
     "                  Write the judgements of a group (PATH as for report) as such a CSV: UTF-8 with a\n"
-    "                  byte-order mark, commas, one row per expert and pair.\n";
+    "                  byte-order mark, commas, one row per expert and pair.\n");
 
 int RunImportCommand(const std::string& csvFile, const std::string& outputDir, const CipherKey& key,
                      const LocaleServices& locale, std::ostream& err) {

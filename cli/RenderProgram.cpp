@@ -1,5 +1,6 @@
 #include "cli/RenderProgram.h"
 
+#include "core/Messages.h"
 #include "files/FileIO.h"
 #include "files/UserFolders.h"
 
@@ -78,14 +79,14 @@ Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::
         }
     } cleanup{inputFile, outputFile};
     if (Status written = WriteFileAtomically(inputFile, input); !written) {
-        return Error{"cannot start " + name + ": " + written.error().message};
+        return Error{Tr("cannot start {0}: {1}", name, written.error().message)};
     }
     DWORD exitCode = 1;
     {
         HandleOf in(inputFile, false);
         HandleOf out(outputFile, true);
         if (in.get() == INVALID_HANDLE_VALUE || out.get() == INVALID_HANDLE_VALUE) {
-            return Error{"cannot start " + name + ": no temporary file"};
+            return Error{Tr("cannot start {0}: no temporary file", name)};
         }
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
@@ -97,7 +98,8 @@ Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::
         PROCESS_INFORMATION process{};
         if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                             nullptr, nullptr, &startup, &process)) {
-            return Error{"cannot start " + name + " (error " + std::to_string(GetLastError()) + ")"};
+            return Error{
+                Tr("cannot start {0} (error {1})", name, static_cast<unsigned long>(GetLastError()))};
         }
         WaitForSingleObject(process.hProcess, INFINITE);
         GetExitCodeProcess(process.hProcess, &exitCode);
@@ -105,7 +107,7 @@ Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::
         CloseHandle(process.hProcess);
     }
     if (exitCode != 0) {
-        return Error{name + " failed (exit status " + std::to_string(exitCode) + ")"};
+        return Error{Tr("{0} failed (exit status {1})", name, static_cast<unsigned long>(exitCode))};
     }
     std::ifstream in(outputFile, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -186,7 +188,7 @@ Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::
     const std::string name = DisplayPath(program);
     Pipe in, out;
     if (!in.ok() || !out.ok()) {
-        return Error{"cannot start " + name + ": " + std::strerror(errno)};
+        return Error{Tr("cannot start {0}: {1}", name, SystemErrorText(errno))};
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -198,7 +200,7 @@ Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::
     const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        return Error{"cannot start " + name + ": " + std::strerror(spawned)};
+        return Error{Tr("cannot start {0}: {1}", name, SystemErrorText(spawned))};
     }
     in.CloseRead();
     out.CloseWrite();
@@ -246,8 +248,8 @@ Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return Error{name + " failed" +
-                     (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")" : "")};
+        return Error{WIFEXITED(status) ? Tr("{0} failed (exit status {1})", name, WEXITSTATUS(status))
+                                       : Tr("{0} failed", name)};
     }
     return output;
 }

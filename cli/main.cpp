@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "core/Messages.h"
 #include "files/CipherKey.h"
 #include "files/FileIO.h"
+#include "files/UserFolders.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -31,6 +33,7 @@ std::string Utf8(const wchar_t* wide) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    zevo::InitMessages(zevo::RunningProgramFolder());
     zevo::PrepareProcessForFileWrites();
     std::vector<std::string> args(argv + 1, argv + argc);
     zevo::CliEnvironment environment = zevo::CliEnvironmentFromProcess();

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/AnalysisState.h"
+#include "core/Messages.h"
 #include "core/Text.h"
 #include "core/Version.h"
 #include "core/Windows1251.h"
@@ -38,11 +39,11 @@ std::string AnswerFileName(std::string_view expertName, int32_t ordinal) {
 
 Status CheckLineText(std::string_view text, std::string_view what) {
     if (text.find_first_of("\r\n") != std::string_view::npos) {
-        return Error{std::string(what) + " \"" + QuoteForMessage(text) + "\" holds a line break."};
+        return Error{Tr("{0} \"{1}\" holds a line break.", what, QuoteForMessage(text))};
     }
     if (!FitsWindows1251(text)) {
-        return Error{std::string(what) + " \"" + QuoteForMessage(text) +
-                     "\" holds a character that the Windows-1251 code page lacks."};
+        return Error{Tr("{0} \"{1}\" holds a character that the Windows-1251 code page lacks.", what,
+                        QuoteForMessage(text))};
     }
     return {};
 }
@@ -50,31 +51,30 @@ Status CheckLineText(std::string_view text, std::string_view what) {
 Status CheckAnswerFileContents(const AnswerFileContents& contents) {
     const ExpertRow& row = contents.row;
     if (row.name.empty()) {
-        return Error{"The expert's name is empty."};
+        return Error{Tr("The expert's name is empty.")};
     }
-    if (Status name = CheckLineText(row.name, "The expert's name"); !name) {
+    if (Status name = CheckLineText(row.name, Tr("The expert's name")); !name) {
         return name;
     }
-    if (Status date = CheckLineText(row.assessmentDate, "The assessment date"); !date) {
+    if (Status date = CheckLineText(row.assessmentDate, Tr("The assessment date")); !date) {
         return date;
     }
     const auto n = static_cast<int32_t>(contents.objectNames.size());
     if (n < 2 || n > MaxObjects) {
-        return Error{"A group has 2 to " + std::to_string(MaxObjects) + " objects, not " + std::to_string(n) +
-                     "."};
+        return Error{Tr("A group has 2 to {0} objects, not {1}.", MaxObjects, n)};
     }
     for (const std::string& object : contents.objectNames) {
         if (object.empty()) {
-            return Error{"An object name is empty."};
+            return Error{Tr("An object name is empty.")};
         }
-        if (Status fits = CheckLineText(object, "The object name"); !fits) {
+        if (Status fits = CheckLineText(object, Tr("The object name")); !fits) {
             return fits;
         }
     }
     const auto L = static_cast<std::size_t>(n * (n - 1) / 2);
     if (row.answers.size() != L || row.answers.find_first_not_of("01") != std::string::npos) {
-        return Error{"The answers of \"" + QuoteForMessage(row.name) + "\" must be " + std::to_string(L) +
-                     " characters \"0\" or \"1\", not \"" + QuoteForMessage(row.answers) + "\"."};
+        return Error{Tr("The answers of \"{0}\" must be {1} characters \"0\" or \"1\", not \"{2}\".",
+                        QuoteForMessage(row.name), L, QuoteForMessage(row.answers))};
     }
     return {};
 }
@@ -110,11 +110,11 @@ Status CheckRoomForExpert(const std::filesystem::path& folder, const std::filesy
         }
     }
     if (error) {
-        return Error{"Cannot list the folder " + DisplayPath(folder) + ": " + error.message() + "."};
+        return Error{Tr("Cannot list the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
     }
     if (others >= MaxExperts) {
-        return Error{DisplayPath(folder) + " already holds " + std::to_string(others) +
-                     " answer files; a group has at most " + std::to_string(MaxExperts) + " experts."};
+        return Error{Tr("{0} already holds {1} answer files; a group has at most {2} experts.",
+                        DisplayPath(folder), others, MaxExperts)};
     }
     return {};
 }
@@ -122,14 +122,14 @@ Status CheckRoomForExpert(const std::filesystem::path& folder, const std::filesy
 Status SaveAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
                       const AnswerFileContents& contents) {
     if (Status checked = CheckAnswerFileContents(contents); !checked) {
-        return Error{"Cannot save " + DisplayPath(file) + ": " + checked.error().message};
+        return Error{Tr("Cannot save {0}: {1}", DisplayPath(file), checked.error().message)};
     }
     if (Status room = CheckRoomForExpert(FolderOfChosenFile(file), file); !room) {
         return room;
     }
     WriteAnswerFileText(buffer, contents);
     if (Status enciphered = EncipherLineBuffer(buffer, key); !enciphered) {
-        return Error{"Cannot save " + DisplayPath(file) + ": " + enciphered.error().message};
+        return Error{Tr("Cannot save {0}: {1}", DisplayPath(file), enciphered.error().message)};
     }
     return buffer.SaveFile(file);
 }

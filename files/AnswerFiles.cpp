@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/Messages.h"
 #include "core/Text.h"
 #include "files/FileIO.h"
 
@@ -57,14 +58,14 @@ Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem
         }
     }
     if (error) {
-        return Error{"Cannot list the folder " + DisplayPath(folder) + ": " + error.message() + "."};
+        return Error{Tr("Cannot list the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
     }
     if (found.empty()) {
-        return Error{DisplayPath(folder) + " holds no answer file (*Pair.cry)."};
+        return Error{Tr("{0} holds no answer file (*Pair.cry).", DisplayPath(folder))};
     }
     if (found.size() > static_cast<std::size_t>(MaxExperts)) {
-        return Error{DisplayPath(folder) + " holds " + std::to_string(found.size()) +
-                     " answer files (*Pair.cry); a group has at most " + std::to_string(MaxExperts) + "."};
+        return Error{Tr("{0} holds {1} answer files (*Pair.cry); a group has at most {2}.",
+                        DisplayPath(folder), found.size(), MaxExperts)};
     }
     // Names the collation takes as equal (they differ in case only) keep one fixed order, so the window
     // and the command line always fill the rows alike.
@@ -93,14 +94,14 @@ Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, con
         nameRead(row);
     }
     const Result<int32_t> objectCount =
-        ReadIntegerLine(buffer, ObjectCountLine, file, "the number of objects");
+        ReadIntegerLine(buffer, ObjectCountLine, file, Tr("the number of objects"));
     if (!objectCount) {
         return objectCount.error();
     }
     // In 64 bits a huge or negative count just points past the end or before the start: no answers.
     row.answers = buffer.Line(FirstObjectLine + int64_t{objectCount.value()});
     row.assessmentDate = buffer.Line(DateLine);
-    const Result<int32_t> code = ReadIntegerLine(buffer, CodeLine, file, "the expert's code");
+    const Result<int32_t> code = ReadIntegerLine(buffer, CodeLine, file, Tr("the expert's code"));
     if (!code) {
         return code.error();
     }
@@ -110,17 +111,17 @@ Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, con
 
 Result<GroupObjects> ReadGroupObjects(const LineBuffer& buffer, const std::filesystem::path& lastFile) {
     GroupObjects objects;
-    const Result<int32_t> n = ReadIntegerLine(buffer, ObjectCountLine, lastFile, "the number of objects");
+    const Result<int32_t> n = ReadIntegerLine(buffer, ObjectCountLine, lastFile, Tr("the number of objects"));
     if (!n) {
         return n.error();
     }
     if (n.value() < 1 || n.value() > MaxObjects) {
-        return Error{DisplayPath(lastFile) + ", line " + std::to_string(ObjectCountLine) +
-                     " (the number of objects): \"" + QuoteForMessage(buffer.Line(ObjectCountLine)) +
-                     "\" is not between 1 and " + std::to_string(MaxObjects) + "."};
+        return Error{Tr("{0}, line {1} (the number of objects): \"{2}\" is not between 1 and {3}.",
+                        DisplayPath(lastFile), ObjectCountLine, QuoteForMessage(buffer.Line(ObjectCountLine)),
+                        MaxObjects)};
     }
     objects.n = n.value();
-    const Result<int32_t> L = ReadIntegerLine(buffer, AnswerLengthLine, lastFile, "the answer length");
+    const Result<int32_t> L = ReadIntegerLine(buffer, AnswerLengthLine, lastFile, Tr("the answer length"));
     if (!L) {
         return L.error();
     }

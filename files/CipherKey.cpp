@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/Messages.h"
 #include "core/Text.h"
 #include "core/Windows1251.h"
 
@@ -20,16 +21,16 @@ CipherKey::CipherKey() : bytes_(DefaultKeyBytes) {}
 
 Result<CipherKey> CipherKey::FromSetting(std::string_view utf8) {
     // The messages describe the value but never repeat it: the key must not end up on a screen or in a log.
-    const std::string where = std::string("The cipher key set in ") + CipherKeyVariable;
+    const std::string where = Tr("The cipher key set in {0}", CipherKeyVariable);
     if (!FitsWindows1251(utf8)) {
-        return Error{where + " holds a character that Windows-1251 lacks (or is not valid UTF-8)."};
+        return Error{Tr("{0} holds a character that Windows-1251 lacks (or is not valid UTF-8).", where)};
     }
     const std::size_t chars = CharCount(utf8);
     if (chars == 0) {
-        return Error{where + " is empty; it must have 1 to 16 characters."};
+        return Error{Tr("{0} is empty; it must have 1 to 16 characters.", where)};
     }
     if (chars > MaxKeyChars) {
-        return Error{where + " has " + std::to_string(chars) + " characters; it must have 1 to 16."};
+        return Error{Tr("{0} has {1} characters; it must have 1 to 16.", where, chars)};
     }
     return CipherKey(Utf8ToWindows1251(utf8));
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <system_error>
 
+#include "core/Messages.h"
 #include "core/Text.h"
 #include "core/Windows1251.h"
 
@@ -26,31 +27,32 @@ namespace {
 std::atomic<bool> unnamedTemporaryFiles{true};
 
 Error CannotOpen(const std::filesystem::path& path, const std::string& reason) {
-    return Error{"Cannot open " + DisplayPath(path) + ": " + reason + "."};
+    return Error{Tr("Cannot open {0}: {1}.", DisplayPath(path), reason)};
 }
 
 Error CannotRead(const std::filesystem::path& path, const std::string& reason) {
-    return Error{"Cannot read " + DisplayPath(path) + ": " + reason + "."};
+    return Error{Tr("Cannot read {0}: {1}.", DisplayPath(path), reason)};
 }
 
 Error CannotWrite(const std::filesystem::path& path, const std::string& reason) {
-    return Error{"Cannot write " + DisplayPath(path) + ": " + reason + "."};
+    return Error{Tr("Cannot write {0}: {1}.", DisplayPath(path), reason)};
 }
 
 Error CannotList(const std::filesystem::path& folder, const std::string& reason) {
-    return Error{"Cannot list the folder " + DisplayPath(folder) + ": " + reason + "."};
+    return Error{Tr("Cannot list the folder {0}: {1}.", DisplayPath(folder), reason)};
 }
 
 Error NoSuchPath(const std::filesystem::path& path) {
-    return Error{DisplayPath(path) + ": no such file or folder."};
+    return Error{Tr("{0}: no such file or folder.", DisplayPath(path))};
 }
 
 Error TooLarge(const std::filesystem::path& path, unsigned long long size, std::size_t maxBytes) {
-    return CannotRead(path, "the file is too large (" + std::to_string(size) + " bytes; at most " +
-                                std::to_string(maxBytes) + ")");
+    return CannotRead(path, Tr("the file is too large ({0} bytes; at most {1})", size, maxBytes));
 }
 
-const char* const FolderNotFile = "it is a folder, not a file";
+std::string FolderNotFile() {
+    return Tr("it is a folder, not a file");
+}
 
 std::string Base36(unsigned long long value) {
     std::string digits;
@@ -99,7 +101,7 @@ std::filesystem::path PathFromUtf8(std::string_view text) {
 namespace {
 
 std::string SystemReason(int error) {
-    return std::error_code(error, std::generic_category()).message();
+    return SystemErrorText(error);
 }
 
 class FileDescriptor {
@@ -172,7 +174,7 @@ Status WriteIntoDescriptor(const std::filesystem::path& path, int fd, std::strin
         return CannotWrite(path, SystemReason(errno));
     }
     if (S_ISDIR(info.st_mode)) {
-        return CannotWrite(path, FolderNotFile);
+        return CannotWrite(path, FolderNotFile());
     }
     if (const int error = WriteAll(fd, bytes); error != 0) {
         return CannotWrite(path, SystemReason(error));
@@ -192,7 +194,7 @@ Status WriteIntoDevice(const std::filesystem::path& path, std::string_view bytes
         return CannotWrite(path, SystemReason(errno));
     }
     if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode)) {
-        return CannotWrite(path, "it changed while it was being opened");
+        return CannotWrite(path, Tr("it changed while it was being opened"));
     }
     if (const int error = WriteAll(fd.get(), bytes); error != 0) {
         return CannotWrite(path, SystemReason(error));
@@ -402,13 +404,13 @@ Status CheckPathExists(const std::filesystem::path& path) {
     if (errno == ENOENT) {
         return NoSuchPath(path);
     }
-    return Error{DisplayPath(path) + ": " + SystemReason(errno) + "."};
+    return Error{Tr("{0}: {1}.", DisplayPath(path), SystemReason(errno))};
 }
 
 Result<std::vector<std::filesystem::path>> ListFolder(const std::filesystem::path& folder) {
     DIR* stream = ::opendir(folder.c_str());
     if (stream == nullptr) {
-        return CannotList(folder, errno == ENOTDIR ? std::string("it is not a folder") : SystemReason(errno));
+        return CannotList(folder, errno == ENOTDIR ? Tr("it is not a folder") : SystemReason(errno));
     }
     std::vector<std::filesystem::path> names;
     for (;;) {
@@ -436,17 +438,17 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
-        return CannotOpen(path, error == EISDIR ? std::string(FolderNotFile) : SystemReason(error));
+        return CannotOpen(path, error == EISDIR ? FolderNotFile() : SystemReason(error));
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
         return CannotOpen(path, SystemReason(errno));
     }
     if (S_ISDIR(info.st_mode)) {
-        return CannotOpen(path, FolderNotFile);
+        return CannotOpen(path, FolderNotFile());
     }
     if (!S_ISREG(info.st_mode)) {
-        return CannotOpen(path, "it is not a regular file");
+        return CannotOpen(path, Tr("it is not a regular file"));
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
         return TooLarge(path, static_cast<unsigned long long>(info.st_size), maxBytes);
@@ -482,7 +484,7 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     PrepareProcessForFileWrites();
     if (!path.has_filename()) {
-        return CannotWrite(path, "it names a folder, not a file");
+        return CannotWrite(path, Tr("it names a folder, not a file"));
     }
     if (const int fd = OpenDescriptorNamed(path); fd >= 0) {
         return WriteIntoDescriptor(path, fd, bytes);
@@ -491,14 +493,14 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0) {
             if (S_ISDIR(info.st_mode)) {
-                return CannotWrite(path, FolderNotFile);
+                return CannotWrite(path, FolderNotFile());
             }
             if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
                 return WriteIntoDevice(path, bytes);
             }
             if (!S_ISREG(info.st_mode)) {
-                return CannotWrite(path, S_ISBLK(info.st_mode) ? "it is a block device, not a file"
-                                                               : "it is not a regular file");
+                return CannotWrite(path, S_ISBLK(info.st_mode) ? Tr("it is a block device, not a file")
+                                                               : Tr("it is not a regular file"));
             }
             struct stat link {};
             if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -526,7 +528,7 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
         }
         return ReplaceRegularFile(path, target, bytes, nullptr);
     }
-    return CannotWrite(path, "it changed while it was being written");
+    return CannotWrite(path, Tr("it changed while it was being written"));
 }
 
 Status CheckOutputIsNotInput(const std::filesystem::path& output,
@@ -539,7 +541,7 @@ Status CheckOutputIsNotInput(const std::filesystem::path& output,
         struct stat read {};
         if (::stat(input.c_str(), &read) == 0 && read.st_dev == written.st_dev &&
             read.st_ino == written.st_ino) {
-            return CannotWrite(output, "it is " + DisplayPath(input) + ", which is being read");
+            return CannotWrite(output, Tr("it is {0}, which is being read", DisplayPath(input)));
         }
     }
     return {};
@@ -582,7 +584,7 @@ std::string SystemReason(DWORD error) {
            (reason.back() == '.' || reason.back() == ' ' || reason.back() == '\r' || reason.back() == '\n')) {
         reason.pop_back();
     }
-    return reason.empty() ? "error " + std::to_string(error) : reason;
+    return reason.empty() ? Tr("error {0}", static_cast<unsigned long>(error)) : reason;
 }
 
 std::string LastReason() {
@@ -675,7 +677,7 @@ Status WriteIntoDevice(const std::filesystem::path& path, std::string_view bytes
     }
     const DWORD type = ::GetFileType(device.get());
     if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) {
-        return CannotWrite(path, "it is not a device");
+        return CannotWrite(path, Tr("it is not a device"));
     }
     if (!WriteAll(device.get(), bytes)) {
         return CannotWrite(path, LastReason());
@@ -716,7 +718,7 @@ Status CheckPathExists(const std::filesystem::path& path) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         return NoSuchPath(path);
     }
-    return Error{DisplayPath(path) + ": " + SystemReason(error) + "."};
+    return Error{Tr("{0}: {1}.", DisplayPath(path), SystemReason(error))};
 }
 
 Result<std::vector<std::filesystem::path>> ListFolder(const std::filesystem::path& folder) {
@@ -725,7 +727,7 @@ Result<std::vector<std::filesystem::path>> ListFolder(const std::filesystem::pat
         return CannotList(folder, LastReason());
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return CannotList(folder, "it is not a folder");
+        return CannotList(folder, Tr("it is not a folder"));
     }
     std::wstring pattern = Win32Path(folder / L"*");
     WIN32_FIND_DATAW found{};
@@ -758,7 +760,7 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t
     const std::wstring name = Win32Path(path);
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return CannotOpen(path, FolderNotFile);
+        return CannotOpen(path, FolderNotFile());
     }
     Handle file(::CreateFileW(name.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -767,7 +769,7 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t
         return CannotOpen(path, LastReason());
     }
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return CannotOpen(path, "it is not a regular file");
+        return CannotOpen(path, Tr("it is not a regular file"));
     }
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) {
@@ -802,7 +804,7 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t
 
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     if (!path.has_filename()) {
-        return CannotWrite(path, "it names a folder, not a file");
+        return CannotWrite(path, Tr("it names a folder, not a file"));
     }
     if (IsDeviceName(path)) {
         return WriteIntoDevice(path, bytes);
@@ -815,11 +817,11 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
             target = FinalTarget(path);
             attributes = ::GetFileAttributesW(Win32Path(target).c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                return CannotWrite(path, FolderNotFile);
+                return CannotWrite(path, FolderNotFile());
             }
         }
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return CannotWrite(path, FolderNotFile);
+            return CannotWrite(path, FolderNotFile());
         }
     } else {
         const DWORD error = ::GetLastError();
@@ -885,7 +887,7 @@ Status CheckOutputIsNotInput(const std::filesystem::path& output,
         BY_HANDLE_FILE_INFORMATION read{};
         if (identify(input, read) && read.dwVolumeSerialNumber == written.dwVolumeSerialNumber &&
             read.nFileIndexHigh == written.nFileIndexHigh && read.nFileIndexLow == written.nFileIndexLow) {
-            return CannotWrite(output, "it is " + DisplayPath(input) + ", which is being read");
+            return CannotWrite(output, Tr("it is {0}, which is being read", DisplayPath(input)));
         }
     }
     return {};

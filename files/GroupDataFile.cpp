@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "core/AnalysisState.h"
+#include "core/Messages.h"
 #include "core/Text.h"
 #include "files/FileIO.h"
 #include "files/UnitPC1.h"
@@ -22,9 +23,8 @@ Result<int32_t> ReadCountLine(const LineBuffer& buffer, int64_t k, const std::fi
         return count;
     }
     if (count.value() < 0 || count.value() > MaxExperts) {
-        return Error{DisplayPath(file) + ", line " + std::to_string(k) + " (" + std::string(meaning) +
-                     "): \"" + QuoteForMessage(buffer.Line(k)) + "\" is not between 0 and " +
-                     std::to_string(MaxExperts) + "."};
+        return Error{Tr("{0}, line {1} ({2}): \"{3}\" is not between 0 and {4}.", DisplayPath(file), k,
+                        meaning, QuoteForMessage(buffer.Line(k)), MaxExperts)};
     }
     return count;
 }
@@ -56,9 +56,10 @@ Status SaveGroupDataFile(LineBuffer& buffer, const std::filesystem::path& file, 
                          std::span<const ExpertRow> rows, std::span<const std::string> objectNames) {
     WriteGroupDataText(buffer, rows, objectNames);
     if (buffer.Text().size() > Pc1MaxEncipherBytes) {
-        return Error{"Cannot save " + DisplayPath(file) + ": the group's text has " +
-                     std::to_string(buffer.Text().size()) + " bytes, more than the " +
-                     std::to_string(Pc1MaxEncipherBytes) + " a group data file can hold."};
+        return Error{
+            Tr("Cannot save {0}: the group's text has {1} bytes, more than the {2} a group data file "
+               "can hold.",
+               DisplayPath(file), buffer.Text().size(), Pc1MaxEncipherBytes)};
     }
     if (Status enciphered = EncipherLineBuffer(buffer, key); !enciphered) {
         return Error{DisplayPath(file) + ": " + enciphered.error().message};
@@ -77,12 +78,12 @@ Status ReadGroupDataFile(LineBuffer& buffer, const std::filesystem::path& file, 
     }
     contents.mLine = buffer.Line(ExpertCountLine);
     contents.nLine = buffer.Line(ObjectCountLine);
-    const Result<int32_t> m = ReadCountLine(buffer, ExpertCountLine, file, "the number of experts");
+    const Result<int32_t> m = ReadCountLine(buffer, ExpertCountLine, file, Tr("the number of experts"));
     if (!m) {
         return m.error();
     }
     contents.m = m.value();
-    const Result<int32_t> n = ReadCountLine(buffer, ObjectCountLine, file, "the number of objects");
+    const Result<int32_t> n = ReadCountLine(buffer, ObjectCountLine, file, Tr("the number of objects"));
     if (!n) {
         return n.error();
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/AnalysisState.h"
+#include "core/Messages.h"
 #include "core/Text.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFileWriter.h"
@@ -95,7 +96,7 @@ public:
                 ++pos_;
                 while (true) {
                     if (pos_ >= text_.size()) {
-                        return Fault{record.line, column, "a quoted field is not closed"};
+                        return Fault{record.line, column, Tr("a quoted field is not closed")};
                     }
                     const char ch = text_[pos_];
                     if (ch == '"') {
@@ -120,12 +121,13 @@ public:
                     ++pos_;
                 }
                 if (pos_ < text_.size() && !IsEndOfField(text_[pos_])) {
-                    return Fault{line_, column, "text follows the closing quote of a field"};
+                    return Fault{line_, column, Tr("text follows the closing quote of a field")};
                 }
             } else {
                 while (pos_ < text_.size() && !IsEndOfField(text_[pos_])) {
                     if (text_[pos_] == '"') {
-                        return Fault{line_, column, "a quote inside a field that does not begin with one"};
+                        return Fault{line_, column,
+                                     Tr("a quote inside a field that does not begin with one")};
                     }
                     field += text_[pos_++];
                 }
@@ -192,8 +194,8 @@ public:
 
 private:
     Error At(int64_t line, std::size_t column, const std::string& what) const {
-        return Error{DisplayPath(source_) + ", line " + std::to_string(line) + ", column " +
-                     ColumnName(column) + ": " + what + "."};
+        return Error{
+            Tr("{0}, line {1}, column {2}: {3}.", DisplayPath(source_), line, ColumnName(column), what)};
     }
     Error AtColumn(int64_t line, Column column, const std::string& what) const {
         return At(line, index_[column], what);
@@ -243,18 +245,18 @@ Status Parser::ReadHeader(const Record& record) {
             }
             if (found[c]) {
                 return At(1, k,
-                          "the column " + std::string(EnglishHeaders[c]) + " appears twice (also column " +
-                              ColumnName(*found[c]) + ")");
+                          Tr("the column {0} appears twice (also column {1})", EnglishHeaders[c],
+                             ColumnName(*found[c])));
             }
             found[c] = k;
         }
     }
     for (int c = 0; c < ColumnCount; ++c) {
         if (!found[c]) {
-            return Error{DisplayPath(source_) + ", line 1, column \"" + std::string(EnglishHeaders[c]) +
-                         "\": the header has no column \"" + std::string(EnglishHeaders[c]) + "\" (or \"" +
-                         std::string(RussianHeaders[c]) +
-                         "\"); it needs expert,code,date,first,second,winner."};
+            return Error{
+                Tr("{0}, line 1, column \"{1}\": the header has no column \"{1}\" (or \"{2}\"); it needs "
+                   "expert,code,date,first,second,winner.",
+                   DisplayPath(source_), EnglishHeaders[c], RussianHeaders[c])};
         }
         index_[c] = *found[c];
     }
@@ -263,9 +265,9 @@ Status Parser::ReadHeader(const Record& record) {
 
 Result<int32_t> Parser::ObjectIndex(int64_t line, Column column, const std::string& name) {
     if (name.empty()) {
-        return AtColumn(line, column, "the object's name is empty");
+        return AtColumn(line, column, Tr("the object's name is empty"));
     }
-    if (Status fits = CheckLineText(name, "the object name"); !fits) {
+    if (Status fits = CheckLineText(name, Tr("the object name")); !fits) {
         return AtColumn(line, column, fits.error().message.substr(0, fits.error().message.size() - 1));
     }
     for (std::size_t k = 0; k < objects_.size(); ++k) {
@@ -276,14 +278,14 @@ Result<int32_t> Parser::ObjectIndex(int64_t line, Column column, const std::stri
     for (std::size_t k = 0; k < objects_.size(); ++k) {
         if (locale_.Compare(objects_[k], name) == 0) {
             return AtColumn(line, column,
-                            Quoted(name) + " differs only in case from the object " + Quoted(objects_[k]) +
-                                " of line " + std::to_string(objectLines_[k]));
+                            Tr("{0} differs only in case from the object {1} of line {2}", Quoted(name),
+                               Quoted(objects_[k]), objectLines_[k]));
         }
     }
     if (objects_.size() >= static_cast<std::size_t>(MaxObjects)) {
         return AtColumn(line, column,
-                        Quoted(name) + " would be object " + std::to_string(objects_.size() + 1) +
-                            "; a group has at most " + std::to_string(MaxObjects));
+                        Tr("{0} would be object {1}; a group has at most {2}", Quoted(name),
+                           objects_.size() + 1, MaxObjects));
     }
     objects_.push_back(name);
     objectLines_.push_back(line);
@@ -295,21 +297,19 @@ Status Parser::ReadRow(const Record& record) {
     const std::vector<std::string>& fields = record.fields;
     if (fields.size() < header_.size()) {
         return At(line, fields.size(),
-                  "the row ends here: it has " + std::to_string(fields.size()) + " fields, the header " +
-                      std::to_string(header_.size()));
+                  Tr("the row ends here: it has {0} fields, the header {1}", fields.size(), header_.size()));
     }
     if (fields.size() > header_.size()) {
         return At(line, header_.size(),
-                  "the row has " + std::to_string(fields.size()) + " fields, the header only " +
-                      std::to_string(header_.size()));
+                  Tr("the row has {0} fields, the header only {1}", fields.size(), header_.size()));
     }
     auto field = [&](Column c) -> const std::string& { return fields[index_[c]]; };
 
     const std::string& name = field(ExpertColumn);
     if (name.empty()) {
-        return AtColumn(line, ExpertColumn, "the expert's name is empty");
+        return AtColumn(line, ExpertColumn, Tr("the expert's name is empty"));
     }
-    if (Status fits = CheckLineText(name, "the name"); !fits) {
+    if (Status fits = CheckLineText(name, Tr("the name")); !fits) {
         return AtColumn(line, ExpertColumn, fits.error().message.substr(0, fits.error().message.size() - 1));
     }
     int32_t code = 1;
@@ -324,11 +324,11 @@ Status Parser::ReadRow(const Record& record) {
         const char* end = codeText.data() + codeText.size();
         const auto [stop, error] = std::from_chars(codeText.data(), end, code, 10);
         if (error != std::errc() || stop != end) {
-            return AtColumn(line, CodeColumn, Quoted(field(CodeColumn)) + " is not an integer");
+            return AtColumn(line, CodeColumn, Tr("{0} is not an integer", Quoted(field(CodeColumn))));
         }
     }
     const std::string& date = field(DateColumn);
-    if (Status fits = CheckLineText(date, "the date"); !fits) {
+    if (Status fits = CheckLineText(date, Tr("the date")); !fits) {
         return AtColumn(line, DateColumn, fits.error().message.substr(0, fits.error().message.size() - 1));
     }
 
@@ -339,9 +339,8 @@ Status Parser::ReadRow(const Record& record) {
     if (expert == experts_.size()) {
         if (experts_.size() >= static_cast<std::size_t>(MaxExperts)) {
             return AtColumn(line, ExpertColumn,
-                            Quoted(name) + " (code " + std::to_string(code) + ") would be expert " +
-                                std::to_string(experts_.size() + 1) + "; a group has at most " +
-                                std::to_string(MaxExperts));
+                            Tr("{0} (code {1}) would be expert {2}; a group has at most {3}", Quoted(name),
+                               code, experts_.size() + 1, MaxExperts));
         }
         experts_.push_back(ExpertSeen{name, code, {}, line, 0});
     }
@@ -352,8 +351,8 @@ Status Parser::ReadRow(const Record& record) {
             seen.dateLine = line;
         } else if (seen.date != date) {
             return AtColumn(line, DateColumn,
-                            Quoted(date) + " differs from " + Quoted(seen.date) + ", the date of " +
-                                Quoted(name) + " on line " + std::to_string(seen.dateLine));
+                            Tr("{0} differs from {1}, the date of {2} on line {3}", Quoted(date),
+                               Quoted(seen.date), Quoted(name), seen.dateLine));
         }
     }
 
@@ -364,7 +363,7 @@ Status Parser::ReadRow(const Record& record) {
         return first.error();
     }
     if (firstName == secondName) {
-        return AtColumn(line, SecondColumn, "the object " + Quoted(firstName) + " is compared with itself");
+        return AtColumn(line, SecondColumn, Tr("the object {0} is compared with itself", Quoted(firstName)));
     }
     const Result<int32_t> second = ObjectIndex(line, SecondColumn, secondName);
     if (!second) {
@@ -372,8 +371,9 @@ Status Parser::ReadRow(const Record& record) {
     }
     const std::string& winner = field(WinnerColumn);
     if (winner != firstName && winner != secondName) {
-        return AtColumn(line, WinnerColumn,
-                        Quoted(winner) + " is neither " + Quoted(firstName) + " nor " + Quoted(secondName));
+        return AtColumn(
+            line, WinnerColumn,
+            Tr("{0} is neither {1} nor {2}", Quoted(winner), Quoted(firstName), Quoted(secondName)));
     }
     const int32_t a = std::min(first.value(), second.value());
     const int32_t b = std::max(first.value(), second.value());
@@ -381,9 +381,8 @@ Status Parser::ReadRow(const Record& record) {
     const auto [it, added] = judgements_.try_emplace({expert, a, b}, Judgement{line, firstObjectWins});
     if (!added) {
         return AtColumn(line, FirstColumn,
-                        Quoted(name) + " (code " + std::to_string(code) + ") judged the pair " +
-                            Quoted(firstName) + " and " + Quoted(secondName) + " already on line " +
-                            std::to_string(it->second.line));
+                        Tr("{0} (code {1}) judged the pair {2} and {3} already on line {4}", Quoted(name),
+                           code, Quoted(firstName), Quoted(secondName), it->second.line));
     }
     return {};
 }
@@ -417,7 +416,7 @@ Result<ImportedJudgements> Parser::Run() {
         }
     }
     if (rows == 0) {
-        return At(endLine, index_[ExpertColumn], "there are no judgements after the header");
+        return At(endLine, index_[ExpertColumn], Tr("there are no judgements after the header"));
     }
 
     const auto n = static_cast<int32_t>(objects_.size());
@@ -435,12 +434,13 @@ Result<ImportedJudgements> Parser::Run() {
             for (int32_t j = i + 1; j < n; ++j) {
                 const auto it = judgements_.find({e, i, j});
                 if (it == judgements_.end()) {
-                    return AtColumn(
-                        seen.firstLine, ExpertColumn,
-                        Quoted(seen.name) + " (code " + std::to_string(seen.code) +
-                            ") has not judged the pair " + Quoted(objects_[static_cast<std::size_t>(i)]) +
-                            " and " + Quoted(objects_[static_cast<std::size_t>(j)]) +
-                            "; every expert judges each of the " + std::to_string(pairs) + " pairs once");
+                    return AtColumn(seen.firstLine, ExpertColumn,
+                                    Tr("{0} (code {1}) has not judged the pair {2} and {3}; every expert "
+                                       "judges each of the "
+                                       "{4} pairs once",
+                                       Quoted(seen.name), seen.code,
+                                       Quoted(objects_[static_cast<std::size_t>(i)]),
+                                       Quoted(objects_[static_cast<std::size_t>(j)]), pairs));
                 }
                 expert.row.answers += it->second.firstObjectWins ? '1' : '0';
             }
@@ -486,8 +486,8 @@ Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const fs::p
     if (bytes.starts_with(Bom)) {
         text = bytes.substr(Bom.size());
         if (!IsValidUtf8(text)) {
-            return Error{DisplayPath(source) +
-                         " begins with the UTF-8 byte-order mark but is no valid UTF-8."};
+            return Error{
+                Tr("{0} begins with the UTF-8 byte-order mark but is no valid UTF-8.", DisplayPath(source))};
         }
     } else if (IsValidUtf8(bytes)) {
         text = bytes;
@@ -505,20 +505,20 @@ Status CheckImportFolder(const fs::path& folder) {
         return {};
     }
     if (error) {
-        return Error{"Cannot use the folder " + DisplayPath(folder) + ": " + error.message() + "."};
+        return Error{Tr("Cannot use the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
     }
     if (status.type() != fs::file_type::directory) {
-        return Error{DisplayPath(folder) + " is not a folder."};
+        return Error{Tr("{0} is not a folder.", DisplayPath(folder))};
     }
     fs::directory_iterator entry(folder, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
         if (IsAnswerFileName(PathUtf8(entry->path().filename()))) {
-            return Error{DisplayPath(folder) + " already holds answer files (" +
-                         DisplayPath(entry->path().filename()) + "); import into a new or empty folder."};
+            return Error{Tr("{0} already holds answer files ({1}); import into a new or empty folder.",
+                            DisplayPath(folder), DisplayPath(entry->path().filename()))};
         }
     }
     if (error) {
-        return Error{"Cannot list the folder " + DisplayPath(folder) + ": " + error.message() + "."};
+        return Error{Tr("Cannot list the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
     }
     return {};
 }
@@ -546,15 +546,15 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
         }
         WriteAnswerFileText(buffer, contents);
         if (Status enciphered = EncipherLineBuffer(buffer, key); !enciphered) {
-            return Error{DisplayPath(csvFile) + ", the expert " + Quoted(expert.row.name) + ": " +
-                         enciphered.error().message};
+            return Error{Tr("{0}, the expert {1}: {2}", DisplayPath(csvFile), Quoted(expert.row.name),
+                            enciphered.error().message)};
         }
         files.emplace_back(file, buffer.Text());
     }
     std::error_code error;
     const bool created = fs::create_directories(folder, error);
     if (error) {
-        return Error{"Cannot create the folder " + DisplayPath(folder) + ": " + error.message() + "."};
+        return Error{Tr("Cannot create the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
     }
     for (std::size_t k = 0; k < files.size(); ++k) {
         if (Status written = WriteFileAtomically(files[k].first, files[k].second); !written) {
@@ -578,9 +578,8 @@ Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
     text += "expert,code,date,first,second,winner\r\n";
     for (const ExpertRow& row : rows) {
         if (row.answers.size() != pairs) {
-            return Error{"The answers of " + Quoted(row.name) + " have " +
-                         std::to_string(row.answers.size()) + " characters; the group's " +
-                         std::to_string(n) + " objects need " + std::to_string(pairs) + "."};
+            return Error{Tr("The answers of {0} have {1} characters; the group's {2} objects need {3}.",
+                            Quoted(row.name), row.answers.size(), n, pairs)};
         }
         const std::string expert =
             CsvField(row.name) + "," + std::to_string(row.code) + "," + CsvField(row.assessmentDate) + ",";
@@ -602,7 +601,7 @@ Status ExportJudgementCsv(const fs::path& file, std::span<const ExpertRow> rows,
                           std::span<const std::string> objectNames) {
     Result<std::string> text = JudgementCsvText(rows, objectNames);
     if (!text) {
-        return Error{"Cannot export to " + DisplayPath(file) + ": " + text.error().message};
+        return Error{Tr("Cannot export to {0}: {1}", DisplayPath(file), text.error().message)};
     }
     return WriteFileAtomically(file, text.value());
 }

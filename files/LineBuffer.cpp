@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/Messages.h"
 #include "core/Text.h"
 #include "core/Windows1251.h"
 #include "files/FileIO.h"
@@ -104,9 +105,8 @@ void LineBuffer::SetText(std::string bytes) {
 Status DecipherLineBuffer(LineBuffer& buffer, const CipherKey& key) {
     const std::string& text = buffer.Text();
     if (text.size() / 2 > Pc1MaxDecipherBytes) {
-        return Error{"A text of " + std::to_string(text.size()) +
-                     " characters is too long to decipher in one call (at most " +
-                     std::to_string(2 * Pc1MaxDecipherBytes + 1) + ")."};
+        return Error{Tr("A text of {0} characters is too long to decipher in one call (at most {1}).",
+                        text.size(), 2 * Pc1MaxDecipherBytes + 1)};
     }
     buffer.SetText(Pc1Decipher(key.bytes(), text, text.size()));
     return {};
@@ -115,9 +115,8 @@ Status DecipherLineBuffer(LineBuffer& buffer, const CipherKey& key) {
 Status EncipherLineBuffer(LineBuffer& buffer, const CipherKey& key) {
     const std::string& text = buffer.Text();
     if (text.size() > Pc1MaxEncipherBytes) {
-        return Error{"A text of " + std::to_string(text.size()) +
-                     " bytes is too long to encipher in one call (at most " +
-                     std::to_string(Pc1MaxEncipherBytes) + ")."};
+        return Error{Tr("A text of {0} bytes is too long to encipher in one call (at most {1}).", text.size(),
+                        Pc1MaxEncipherBytes)};
     }
     buffer.SetText(Pc1Encipher(key.bytes(), text, text.size()));
     return {};
@@ -134,12 +133,12 @@ Result<int32_t> ReadIntegerLine(const LineBuffer& buffer, int64_t k, const std::
     if (error == std::errc() && stop == end) {
         return value;
     }
-    const std::string where = DisplayPath(file) + ", line " + std::to_string(k) + " (" +
-                              std::string(meaning) + "): \"" + QuoteForMessage(text) + "\"";
+    const std::string where =
+        Tr("{0}, line {1} ({2}): \"{3}\"", DisplayPath(file), k, meaning, QuoteForMessage(text));
     if (error == std::errc::result_out_of_range && stop == end) {
-        return Error{where + " is out of range (-2147483648 to 2147483647)."};
+        return Error{Tr("{0} is out of range (-2147483648 to 2147483647).", where)};
     }
-    return Error{where + " is not an integer."};
+    return Error{Tr("{0} is not an integer.", where)};
 }
 
 } // namespace zevo

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <random>
 
+#include "core/Messages.h"
 #include "core/Text.h"
 
 namespace zevo {
@@ -105,25 +106,25 @@ Result<FormNumber> ParseFormNumber(std::string_view text) {
         if (ch >= '0' && ch <= '9') {
             digits += ch;
         } else if (ch != '-' && ch != ' ') {
-            return Error{"The form number \"" + QuoteForMessage(text) +
-                         "\" holds a character other than digits, dashes and spaces."};
+            return Error{Tr("The form number \"{0}\" holds a character other than digits, dashes and spaces.",
+                            QuoteForMessage(text))};
         }
     }
     if (digits.size() != CountDigits + SeedDigits + 1) {
-        return Error{"The form number \"" + QuoteForMessage(text) + "\" has " +
-                     std::to_string(digits.size()) + " digits; a form number has 9 (NN-SSSSSS-C)."};
+        return Error{Tr("The form number \"{0}\" has {1} digits; a form number has 9 (NN-SSSSSS-C).",
+                        QuoteForMessage(text), digits.size())};
     }
     const std::string_view body = std::string_view(digits).substr(0, CountDigits + SeedDigits);
     if (digits.back() - '0' != LuhnCheckDigit(body)) {
-        return Error{"The form number \"" + QuoteForMessage(text) +
-                     "\" is mistyped: its check digit does not match."};
+        return Error{Tr("The form number \"{0}\" is mistyped: its check digit does not match.",
+                        QuoteForMessage(text))};
     }
     FormNumber number;
     number.n = std::stoi(digits.substr(0, CountDigits));
     number.seed = static_cast<uint32_t>(std::stoul(digits.substr(CountDigits, SeedDigits)));
     if (number.n < 2 || number.n > 15) {
-        return Error{"The form number \"" + QuoteForMessage(text) + "\" is for " + std::to_string(number.n) +
-                     " objects; a group has 2 to 15."};
+        return Error{Tr("The form number \"{0}\" is for {1} objects; a group has 2 to 15.",
+                        QuoteForMessage(text), number.n)};
     }
     return number;
 }
@@ -138,17 +139,6 @@ std::vector<int32_t> ExpertPoints(int32_t n, std::string_view answers) {
         }
     }
     return points;
-}
-
-int32_t ClassicalCircularTriads(std::span<const int32_t> points) {
-    const auto n = static_cast<int64_t>(points.size());
-    // n(n-1)(2n-1)/6 is the sum of the squares 0..n-1, what the points of a transitive expert give.
-    const int64_t transitive = n * (n - 1) * (2 * n - 1) / 6;
-    int64_t squares = 0;
-    for (const int32_t s : points) {
-        squares += int64_t{s} * s;
-    }
-    return static_cast<int32_t>((transitive - squares) / 2);
 }
 
 std::vector<std::array<int32_t, 3>> CircularTriads(int32_t n, std::string_view answers) {

@@ -59,11 +59,8 @@ Result<FormNumber> ParseFormNumber(std::string_view text);
 // first object, anything else the second).
 std::vector<int32_t> ExpertPoints(int32_t n, std::string_view answers);
 
-// The classical number of circular triads of one expert, n(n-1)(2n-1)/12 - (1/2) * sum of squared points.
-int32_t ClassicalCircularTriads(std::span<const int32_t> points);
-
 // The triads whose judgements go round: a beats b, b beats c, c beats a, each listed once with its
-// smallest object first.
+// smallest object first. Their number is the expert's classical count of circular triads.
 std::vector<std::array<int32_t, 3>> CircularTriads(int32_t n, std::string_view answers);
 
 // The answer-string positions of the three pairs of each triad, each position once, ascending.

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/Messages.h"
 #include "files/FileIO.h"
 
 #ifdef _WIN32
@@ -37,7 +38,7 @@ bool IsFolder(const fs::path& path) {
 }
 
 Error CannotMake(const fs::path& folder, const std::error_code& error) {
-    return Error{"Cannot make the folder " + DisplayPath(folder) + ": " + error.message() + "."};
+    return Error{Tr("Cannot make the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
 }
 
 // Makes `folder` when missing; when this call made it, fills it with a copy of `samples` (when there).
@@ -50,7 +51,7 @@ Status MakeFolderWithSamples(const fs::path& folder, const fs::path& samples) {
     if (!made) {
         // Someone else's folder, or one the user has emptied on purpose: never refilled.
         return IsFolder(folder) ? Status()
-                                : Error{"Cannot use " + DisplayPath(folder) + ": it is not a folder."};
+                                : Error{Tr("Cannot use {0}: it is not a folder.", DisplayPath(folder))};
     }
     if (samples.empty() || !IsFolder(samples)) {
         return {};
@@ -66,8 +67,8 @@ Status MakeFolderWithSamples(const fs::path& folder, const fs::path& samples) {
         }
     }
     if (error) {
-        return Error{"Cannot copy the samples from " + DisplayPath(samples) + " into " + DisplayPath(folder) +
-                     ": " + error.message() + "."};
+        return Error{Tr("Cannot copy the samples from {0} into {1}: {2}.", DisplayPath(samples),
+                        DisplayPath(folder), SystemErrorText(error))};
     }
     return {};
 }
@@ -160,9 +161,9 @@ Result<UserFolders> ChooseUserFolders(const UserFolderSources& sources) {
         return beside;
     }
     if (sources.documentsFolder.empty()) {
-        return Error{"There is no folder for Groups, Data and Results: they are missing or not writable "
-                     "beside the program in " +
-                     DisplayPath(sources.programFolder) + ", and the user's Documents folder is not known."};
+        return Error{Tr("There is no folder for Groups, Data and Results: they are missing or not writable "
+                        "beside the program in {0}, and the user's Documents folder is not known.",
+                        DisplayPath(sources.programFolder))};
     }
     const UserFolders mine{.base = sources.documentsFolder / UserFoldersName, .perUser = true};
     if (!sources.makeFolders) {
@@ -189,7 +190,7 @@ Result<UserFolders> ChooseUserFolders(const UserFolderSources& sources) {
 Result<fs::path> XdgDocumentsFolder(const std::optional<std::string>& home,
                                     const std::optional<std::string>& xdgConfigHome) {
     if (!home || home->empty() || !fs::path(*home).is_absolute()) {
-        return Error{"The user's Documents folder is not known: HOME is not set to a folder."};
+        return Error{Tr("The user's Documents folder is not known: HOME is not set to a folder.")};
     }
     const fs::path homeFolder(*home);
     const fs::path configHome = xdgConfigHome && fs::path(*xdgConfigHome).is_absolute()
@@ -220,7 +221,7 @@ Result<fs::path> DocumentsFolderOfUser() {
     }
     CoTaskMemFree(folder);
     if (documents.empty()) {
-        return Error{"The user's Documents folder is not known."};
+        return Error{Tr("The user's Documents folder is not known.")};
     }
     return documents;
 #else

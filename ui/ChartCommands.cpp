@@ -9,6 +9,7 @@
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "core/Defaults.h"
+#include "core/Messages.h"
 #include "core/ReportLines.h"
 #include "files/FileIO.h"
 #include "render/ScenePainter.h"
@@ -141,7 +142,7 @@ void ChartCommands::SavePdf() {
     const QByteArray pdf = ReportPdf(ReportDocumentJob(lines, Data(), locale_.CurrentDateTime()));
     const Status written =
         pdf.isEmpty()
-            ? Status(Error{"the PDF could not be made"})
+            ? Status(Error{Tr("the PDF could not be made")})
             : WriteFileAtomically(PathOf(*chosen),
                                   std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
     if (!written) {

@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "analysis/GroupSource.h"
+#include "core/Defaults.h"
 
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
@@ -69,7 +70,7 @@ CollectCommands::~CollectCommands() {
     delete newGroup_;
 }
 
-std::filesystem::path CollectCommands::Below(const char* name) const {
+std::filesystem::path CollectCommands::Below(std::string_view name) const {
     return form_->ProgramFolder() / name;
 }
 
@@ -80,7 +81,7 @@ void CollectCommands::ShowError(const std::string& message) {
 std::optional<std::filesystem::path> CollectCommands::ChooseGroupFolder(const QString& title) {
     const FileDialogRequest request{.title = title,
                                     .filter = GroupFilesFilter,
-                                    .startFolder = TextOf(Below("Groups")),
+                                    .startFolder = TextOf(Below(GroupsFolderName)),
                                     .fileName = QString(),
                                     .confirmOverwrite = false};
     const std::optional<QString> chosen = dialogs_.ChooseFileToOpen(form_, request);
@@ -95,7 +96,7 @@ void CollectCommands::mmNewGroupClick() {
         newGroup_->raise();
         return;
     }
-    newGroup_ = new TNewGroupDialog(Below("Groups"), locale_, messages_, form_);
+    newGroup_ = new TNewGroupDialog(Below(GroupsFolderName), locale_, messages_, form_);
     newGroup_->setAttribute(Qt::WA_DeleteOnClose);
     newGroup_->open();
 }
@@ -140,7 +141,7 @@ void CollectCommands::mmImportCsvClick() {
     const std::optional<QString> csv =
         dialogs_.ChooseFileToOpen(form_, FileDialogRequest{.title = "Импорт оценок из CSV-файла",
                                                            .filter = CsvFilter,
-                                                           .startFolder = TextOf(Below("Data")),
+                                                           .startFolder = TextOf(Below(DataFolderName)),
                                                            .fileName = QString(),
                                                            .confirmOverwrite = false});
     if (!csv) {
@@ -149,7 +150,8 @@ void CollectCommands::mmImportCsvClick() {
     const std::filesystem::path csvFile = PathOf(*csv);
     // The new group goes below Groups, like one made by "Новая группа"; its code is asked for.
     const std::optional<QString> code = questions_.AskText(
-        form_, "Код новой группы (имя её папки в " + TextOf(Below("Groups")) + "):", TextOf(csvFile.stem()));
+        form_,
+        "Код новой группы (имя её папки в " + TextOf(Below(GroupsFolderName)) + "):", TextOf(csvFile.stem()));
     if (!code) {
         return;
     }
@@ -157,7 +159,7 @@ void CollectCommands::mmImportCsvClick() {
         ShowError(checked.error().message);
         return;
     }
-    const std::filesystem::path folder = Below("Groups") / PathOf(*code);
+    const std::filesystem::path folder = Below(GroupsFolderName) / PathOf(*code);
     LineBuffer buffer;
     if (Status imported = ImportJudgementCsv(csvFile, folder, key_, locale_, buffer); !imported) {
         ShowError(imported.error().message);
@@ -167,10 +169,19 @@ void CollectCommands::mmImportCsvClick() {
 }
 
 void CollectCommands::mmExportCsvClick() {
+    // The group the window holds is the one meant; only without one is a group asked for.
+    if (form_->GroupLoaded()) {
+        const std::vector<ExpertRow> rows = form_->LoadedRows();
+        const AnalysisState& state = form_->State();
+        const std::span<const std::string> objects(state.ObjectNames.data(),
+                                                   static_cast<std::size_t>(state.n));
+        ExportGroup(rows, objects, state.groupCode);
+        return;
+    }
     const std::optional<QString> source = dialogs_.ChooseFileToOpen(
         form_, FileDialogRequest{.title = "Экспорт оценок в CSV: выберите группу или файл данных группы",
                                  .filter = CryFilter,
-                                 .startFolder = TextOf(Below("Groups")),
+                                 .startFolder = TextOf(Below(GroupsFolderName)),
                                  .fileName = QString(),
                                  .confirmOverwrite = false});
     if (!source) {
@@ -184,17 +195,22 @@ void CollectCommands::mmExportCsvClick() {
     }
     const std::span<const std::string> objects(group.state.ObjectNames.data(),
                                                static_cast<std::size_t>(group.state.n));
+    ExportGroup(group.rows, objects, group.groupCode);
+}
+
+void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<const std::string> objects,
+                                  const std::string& groupCode) {
     const std::optional<QString> csv = dialogs_.ChooseFileToSave(
         form_,
         FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
                           .filter = CsvFilter,
-                          .startFolder = TextOf(Below("Results")),
-                          .fileName = TextOf(Below("Results") / PathOf(Text(group.groupCode + ".csv"))),
+                          .startFolder = TextOf(Below(ResultsFolderName)),
+                          .fileName = TextOf(Below(ResultsFolderName) / PathOf(Text(groupCode + ".csv"))),
                           .confirmOverwrite = true});
     if (!csv) {
         return;
     }
-    if (Status written = ExportJudgementCsv(PathOf(*csv), group.rows, objects); !written) {
+    if (Status written = ExportJudgementCsv(PathOf(*csv), rows, objects); !written) {
         ShowError(written.error().message);
     }
 }
@@ -216,8 +232,8 @@ void CollectCommands::mmPrintFormClick() {
         form_, FileDialogRequest{
                    .title = "Печать анкеты в PDF-файл",
                    .filter = PdfFilter,
-                   .startFolder = TextOf(Below("Results")),
-                   .fileName = TextOf(Below("Results") /
+                   .startFolder = TextOf(Below(ResultsFolderName)),
+                   .fileName = TextOf(Below(ResultsFolderName) /
                                       PathOf(Text(code + " бланк " + FormatFormNumber(number) + ".pdf"))),
                    .confirmOverwrite = true});
     if (!pdf) {

@@ -5,10 +5,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include <QObject>
 #include <QPointer>
 
+#include "core/ExpertRow.h"
 #include "core/LocaleServices.h"
 #include "files/CipherKey.h"
 #include "ui/NewGroupDialog.h"
@@ -61,7 +65,10 @@ private:
     std::optional<std::filesystem::path> ChooseGroupFolder(const QString& title);
     void OpenQuestionnaire(bool paper);
     void ShowError(const std::string& message);
-    std::filesystem::path Below(const char* name) const;
+    std::filesystem::path Below(std::string_view name) const;
+    // Asks for the CSV file and writes the judgements of `rows` over `objects` into it.
+    void ExportGroup(std::span<const ExpertRow> rows, std::span<const std::string> objects,
+                     const std::string& groupCode);
 
     TForm1* form_;
     const LocaleServices& locale_;

@@ -425,8 +425,8 @@ void TQuestionnaire::ShowSummary() {
                            new QTableWidgetItem(Text(setup_.objectNames[static_cast<std::size_t>(object)])));
         tbRanking->setItem(row, 2, pointsItem);
     }
-    const int32_t classical = ClassicalCircularTriads(points);
     const auto triads = CircularTriads(n_, answers_);
+    const auto classical = static_cast<int32_t>(triads.size());
     QString text = QString("Число циклических триад: %1.").arg(classical);
     if (classical == 0) {
         text += " Ваши ответы непротиворечивы.";

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "core/LocaleServices.h"
+#include "core/Messages.h"
 #include "core/Version.h"
 #include "files/CipherKey.h"
 #include "files/FileIO.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName("org.zevopair.ZevoPair");
     // Qt's dialogs speak the user's language; the window's own texts are Russian whatever it is.
     zevo::InstallQtTranslations(application, QLocale::system());
+    zevo::InitMessages(zevo::PathOf(QCoreApplication::applicationDirPath()));
 
     zevo::QtMessageBoxes messages;
     zevo::Result<zevo::CipherKey> key = zevo::CipherKey::FromEnvironment();

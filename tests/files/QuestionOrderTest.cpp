@@ -117,7 +117,6 @@ TEST(CircularTriads, ClassicalCountAndTheCyclesThemselves) {
     for (const Case& c : cases) {
         const std::vector<int32_t> points = ExpertPoints(c.n, c.answers);
         EXPECT_EQ(points, c.points) << c.answers;
-        EXPECT_EQ(ClassicalCircularTriads(points), c.classical) << c.answers;
         const auto triads = CircularTriads(c.n, c.answers);
         EXPECT_EQ(static_cast<int32_t>(triads.size()), c.classical) << c.answers;
         if (!c.triads.empty()) {

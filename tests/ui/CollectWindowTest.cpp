@@ -447,9 +447,12 @@ TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
     collect_->mmImportCsvClick();
     EXPECT_EQ(messages_.errors.back(), "В коде группы «a:b» есть знак, недопустимый в имени папки: «:».");
 
+    // Export writes the group the window holds, without asking which.
     const fs::path out = ProgramFolder() / "Results" / "Опрос 1.csv";
-    dialogs_.answers = {TextOf(folder / "ИвановPair.cry"), TextOf(out)};
+    const std::size_t opens = dialogs_.openRequests.size();
+    dialogs_.answers = {TextOf(out)};
     collect_->mmExportCsvClick();
+    EXPECT_EQ(dialogs_.openRequests.size(), opens);
     EXPECT_EQ(dialogs_.saveRequests.back().fileName, TextOf(out));
     EXPECT_TRUE(dialogs_.saveRequests.back().confirmOverwrite);
     EXPECT_EQ(fixtures::ReadBytes(out), "\xEF\xBB\xBF"
@@ -457,6 +460,19 @@ TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
                                         "Иванов,17,05.11.2012,A,B,A\r\nИванов,17,05.11.2012,A,C,C\r\n"
                                         "Иванов,17,05.11.2012,B,C,B\r\nПетров,1,,A,B,A\r\nПетров,1,,A,C,C\r\n"
                                         "Петров,1,,B,C,C\r\n");
+}
+
+// With no group in the window, export asks for the group first and writes that one.
+TEST_F(CollectWindow, ExportWithoutAGroupAsksForOne) {
+    const fs::path out = ProgramFolder() / "Results" / "G7.csv";
+    dialogs_.answers = {TextOf(WriteTestGroup() / "A2Pair.cry"), TextOf(out)};
+    collect_->mmExportCsvClick();
+    ASSERT_TRUE(messages_.errors.empty()) << messages_.errors.back().toStdString();
+    ASSERT_EQ(dialogs_.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs_.saveRequests.back().fileName, TextOf(out));
+    const std::string csv = fixtures::ReadBytes(out);
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF" "expert,code,date,first,second,winner\r\n")) << csv;
+    EXPECT_FALSE(form().GroupLoaded());
 }
 
 } // namespace
