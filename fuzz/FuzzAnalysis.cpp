@@ -146,6 +146,8 @@ struct Run {
     std::size_t experts = 0;
 };
 
+void CheckJsonTexts(const std::string& text, const AnalysedGroup& group);
+
 Run RunOnce(const Case& input, Clock::time_point moment) {
     static const CipherKey key;
     Run run;
@@ -167,12 +169,13 @@ Run RunOnce(const Case& input, Clock::time_point moment) {
     WriteReport(results.value(), *locale, run.report);
     run.json = ResultsToJson(results.value());
     run.experts = results->group.experts.size();
+    CheckJsonTexts(run.json, results->group);
 
     // The texts the input put into the report: a non-finite mark in them proves nothing of the numbers.
     bool inputHasMark = fuzz::HasNonFiniteMark(results->group.code);
     for (const ExpertRow& row : results->group.experts) {
-        inputHasMark =
-            inputHasMark || fuzz::HasNonFiniteMark(row.name) || fuzz::HasNonFiniteMark(row.assessmentDate);
+        inputHasMark = inputHasMark || fuzz::HasNonFiniteMark(row.name) ||
+                       fuzz::HasNonFiniteMark(row.assessmentDate) || fuzz::HasNonFiniteMark(row.answers);
     }
     for (const std::string& name : results->group.objectNames) {
         inputHasMark = inputHasMark || fuzz::HasNonFiniteMark(name);
@@ -190,6 +193,25 @@ Run RunOnce(const Case& input, Clock::time_point moment) {
         }
     }
     return run;
+}
+
+// The texts of the JSON are those of the group wherever they are UTF-8 (elsewhere the writer replaces
+// what is not).
+void CheckJsonTexts(const std::string& text, const AnalysedGroup& group) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    fuzz::Require(!json.is_discarded(), "the JSON parses");
+    if (fuzz::IsValidUtf8(group.code)) {
+        fuzz::Require(json["group"] == group.code, "the JSON names the group");
+    }
+    const nlohmann::json& experts = json["experts"];
+    fuzz::Require(experts.size() == group.experts.size(), "the JSON has every expert");
+    for (std::size_t k = 0; k < group.experts.size(); ++k) {
+        const ExpertRow& row = group.experts[k];
+        if (fuzz::IsValidUtf8(row.name)) {
+            fuzz::Require(experts[k]["name"] == row.name, "the JSON has every expert's name");
+        }
+        fuzz::Require(experts[k]["code"] == row.code, "the JSON has every expert's code");
+    }
 }
 
 void CheckLines(const ReportLines& report) {

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "FuzzGroups.h"
 #include "FuzzSupport.h"
 #include "cli/Cli.h"
@@ -70,6 +72,8 @@ std::string Confined(std::string_view text) {
 struct Outputs {
     std::optional<std::string> file;
     std::optional<std::string> folder;
+    std::optional<std::string> format;
+    bool help = false; // the help is asked for among the options: it is all that is printed
 };
 
 Outputs OutputsOf(const std::vector<std::string>& args) {
@@ -81,6 +85,10 @@ Outputs OutputsOf(const std::vector<std::string>& args) {
         }
         if (!arg.starts_with("-") || arg == "-") {
             continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            outputs.help = true;
+            break;
         }
         std::string name = arg;
         std::optional<std::string> value;
@@ -94,6 +102,8 @@ Outputs OutputsOf(const std::vector<std::string>& args) {
             outputs.file = value;
         } else if (name == "--output-dir") {
             outputs.folder = value;
+        } else if (name == "--format") {
+            outputs.format = value;
         }
     }
     return outputs;
@@ -157,6 +167,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Require(status == 0 || !messages.empty(), "a refusal says why");
 
     const Outputs outputs = OutputsOf(args);
+    if (status == 0 && args.size() > 1 && args[0] == "report" && !outputs.file && !outputs.folder) {
+        // What reaches the terminal: the report as UTF-8 lines without control characters, or the JSON.
+        const std::string printed = out.str();
+        if (outputs.format == "json" && !outputs.help) {
+            fuzz::Require(nlohmann::json::accept(printed), "the JSON on standard output parses");
+        } else {
+            fuzz::Require(fuzz::IsValidUtf8(printed), "the report on standard output is UTF-8");
+            for (const std::string_view line : fuzz::Split(printed, '\n')) {
+                fuzz::Require(!fuzz::HasControlCharacter(line), "no control character reaches the terminal");
+            }
+        }
+    }
     const bool batch = !args.empty() && args[0] == "report" && outputs.folder && !outputs.file;
     std::optional<std::string> allowedFile;
     std::optional<std::string> allowedFolder;
