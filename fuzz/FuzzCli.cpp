@@ -4,6 +4,9 @@
 // its output folder); a success makes or changes nothing but its output; no temporary file is left; and
 // the messages hold no control character.
 //
+// The scratch folder is the working folder, so that relative paths stay in it: run the target with an
+// absolute -artifact_prefix (fuzz/run-all does), or a finding is written into the scratch folder.
+//
 // The input: a byte of flags (below), then fields separated by zero bytes. The first is the locale id,
 // '/', the key setting (its first 17 bytes); every later field is one argument.
 #include <cstdlib>
