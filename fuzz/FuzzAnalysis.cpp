@@ -38,7 +38,7 @@ using Clock = std::chrono::system_clock;
 
 constexpr std::size_t MaxFiles = 16;
 
-// Flags of the header's first byte.
+// Flags of the input's first byte.
 constexpr unsigned RawFiles = 1;              // the files as they stand, not plain texts to encipher first
 constexpr unsigned GroupDataFile = 2;         // the first file is a group data file "<folder name>.cry"
 constexpr unsigned LastIsFolder = 4;          // the last name is made a folder, not a file

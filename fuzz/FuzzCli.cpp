@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t MaxArguments = 16;
 constexpr std::size_t MaxKeyBytes = 17;
 
-// Flags of the environment field's first byte.
+// Flags of the input's first byte.
 constexpr unsigned KeySet = 1;
 constexpr unsigned ErrorsToTerminal = 2;
 
