@@ -126,6 +126,20 @@ bool IsWithin(const std::string& entry, const std::string& folder) {
            (folder.starts_with(entry) && folder[entry.size()] == '/'); // a folder made on the way to it
 }
 
+// A report saved with --output: Windows-1251 lines, each ended by CR LF, without control characters.
+void CheckSavedReport(std::string_view bytes) {
+    fuzz::Require(bytes.ends_with("\r\n"), "a saved report ends with CR LF");
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] == '\r') {
+            fuzz::Require(k + 1 < bytes.size() && bytes[k + 1] == '\n', "a saved CR is followed by LF");
+            ++k;
+        } else {
+            fuzz::Require(!fuzz::HasControlCharacter(bytes.substr(k, 1)),
+                          "a saved line holds no control character");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -170,16 +184,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Require(status == 0 || !messages.empty(), "a refusal says why");
 
     const Outputs outputs = OutputsOf(args);
-    if (status == 0 && args.size() > 1 && args[0] == "report" && !outputs.file && !outputs.folder) {
-        // What reaches the terminal: the report as UTF-8 lines without control characters, or the JSON.
-        const std::string printed = out.str();
-        if (outputs.format == "json" && !outputs.help) {
-            fuzz::Require(nlohmann::json::accept(printed), "the JSON on standard output parses");
-        } else {
-            fuzz::Require(fuzz::IsValidUtf8(printed), "the report on standard output is UTF-8");
-            for (const std::string_view line : fuzz::Split(printed, '\n')) {
+    if (status == 0 && !outputs.help && args.size() > 1 && !outputs.folder) {
+        const std::string written = outputs.file ? fuzz::ReadFile(*outputs.file) : out.str();
+        if (args[0] == "report" && outputs.format == "json") {
+            fuzz::Require(nlohmann::json::accept(written), "the JSON output parses");
+        } else if (args[0] == "report" && outputs.file) {
+            CheckSavedReport(written);
+        } else if (args[0] == "report") {
+            // What reaches the terminal: UTF-8 lines without control characters.
+            fuzz::Require(fuzz::IsValidUtf8(written), "the report on standard output is UTF-8");
+            for (const std::string_view line : fuzz::Split(written, '\n')) {
                 fuzz::Require(!fuzz::HasControlCharacter(line), "no control character reaches the terminal");
             }
+        } else if (args[0] == "encipher") {
+            fuzz::Require(written.size() % 2 == 0 &&
+                              written.find_first_not_of("abcdefghijklmnop") == std::string::npos,
+                          "an enciphered file is pairs of the letters a to p");
         }
     }
     const bool batch = !args.empty() && args[0] == "report" && outputs.folder && !outputs.file;
