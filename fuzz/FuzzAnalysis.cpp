@@ -1,8 +1,9 @@
 // Opens a group made of the fuzz input and runs the whole analysis, the text report and the JSON writer
-// under a locale id from the input, twice, as the command line runs them. The report must hold no mark
-// of a non-finite number, no line break or control character inside a line and only UTF-8; the JSON
-// must parse with finite numbers; and a second run over the same group, at another moment, must give
-// the same report apart from the header's date and time.
+// under a locale id from the input, twice: as the command line runs them, and at another moment as the
+// window does (again and again over one state and report). The report must hold no mark of a
+// non-finite number, no line break or control character inside a line and only UTF-8; the JSON must
+// parse with finite numbers; and both runs must give the same report apart from the header's date and
+// time.
 //
 // The input: a byte of flags (below), a header, then the files, each after a zero byte. The header is
 // fields separated by '/', which no file name holds:
@@ -148,7 +149,11 @@ struct Run {
 
 void CheckJsonTexts(const std::string& text, const AnalysedGroup& group);
 
-Run RunOnce(const Case& input, Clock::time_point moment) {
+// The command line computes the results and writes the report from them; the window runs the analysis
+// (RunAnalysis) over its one state and report again and again.
+enum class Caller { CommandLine, Window };
+
+Run RunOnce(const Case& input, Clock::time_point moment, Caller caller) {
     static const CipherKey key;
     Run run;
     const std::unique_ptr<LocaleServices> locale = CreateLocaleServices(input.localeId, moment);
@@ -160,13 +165,31 @@ Run RunOnce(const Case& input, Clock::time_point moment) {
         run.refusal = loaded.error().message;
         return run;
     }
-    Result<AnalysisResults> results = ComputeAnalysis(
-        group.state, AnalysisInput{group.rows, group.groupCode, input.outlierFactor}, *locale);
+    const AnalysisInput analysed{group.rows, group.groupCode, input.outlierFactor};
+    if (caller == Caller::Window) {
+        for (int k = 0; k < 40; ++k) {
+            run.report.Append("an earlier report's line " + std::to_string(k));
+        }
+        const ReportLines earlier = run.report;
+        if (Status ran = RunAnalysis(group.state, analysed, *locale, run.report); !ran) {
+            fuzz::Require(run.report == earlier, "a refused group leaves the report as it was");
+            run.report.Clear();
+            run.refusal = ran.error().message;
+            return run;
+        }
+        const ReportLines once = run.report;
+        fuzz::Require(RunAnalysis(group.state, analysed, *locale, run.report).ok() && run.report == once,
+                      "a run again over the same state gives the same report");
+    }
+    Result<AnalysisResults> results = ComputeAnalysis(group.state, analysed, *locale);
     if (!results) {
+        fuzz::Require(caller == Caller::CommandLine, "a state that ran once runs again");
         run.refusal = results.error().message;
         return run;
     }
-    WriteReport(results.value(), *locale, run.report);
+    if (caller == Caller::CommandLine) {
+        WriteReport(results.value(), *locale, run.report);
+    }
     run.json = ResultsToJson(results.value());
     run.experts = results->group.experts.size();
     CheckJsonTexts(run.json, results->group);
@@ -276,8 +299,8 @@ void CheckJson(const std::string& text, std::size_t experts) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Case input = MakeCase(data, size);
 
-    const Run first = RunOnce(input, FirstMoment);
-    const Run second = RunOnce(input, SecondMoment);
+    const Run first = RunOnce(input, FirstMoment, Caller::CommandLine);
+    const Run second = RunOnce(input, SecondMoment, Caller::Window);
     if (std::getenv("ZEVO_FUZZ_SHOW") != nullptr) {
         // For a reproducer run by hand: what the first run gave.
         std::fprintf(stderr, "locale \"%s\", refusal: %s\n%s%s", input.localeId.c_str(),
