@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ExpertRow.h"
 #include "measures/MeasureResults.h"
+#include "statistics/StatisticsResults.h"
 
 namespace zevo {
 
@@ -28,8 +30,8 @@ struct AnalysisResults {
     ProbabilisticResult probabilistic;
     ImportanceResult importance;
     CompetenceResult competence;
-    // The significance tests and scale models, when asked for, are added here as
-    // `std::optional<StatisticsResults> statistics` (from statistics/StatisticsResults.h).
+    // The significance tests and scale models; only when the run was asked for them.
+    std::optional<StatisticsResults> statistics;
 };
 
 } // namespace zevo

@@ -10,6 +10,7 @@
 #include "measures/Functions.h"
 #include "measures/Guilford.h"
 #include "measures/ProbabilityMatrix.h"
+#include "statistics/Statistics.h"
 
 namespace zevo {
 namespace {
@@ -75,6 +76,9 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
     results.probabilistic = ComputeProbabilisticImportance(state);
     results.importance = ComputeImportanceCoefficients(state);
     results.competence = ComputeCompetence(state);
+    if (input.statistics) {
+        results.statistics = ComputeStatistics(state, input.baselineCache);
+    }
     return results;
 }
 

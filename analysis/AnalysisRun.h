@@ -10,6 +10,7 @@
 #include "core/LocaleServices.h"
 #include "core/ReportLines.h"
 #include "core/Result.h"
+#include "statistics/EntropyBaseline.h"
 
 namespace zevo {
 
@@ -19,6 +20,11 @@ struct AnalysisInput {
     std::span<const ExpertRow> experts;
     std::string_view groupCode;
     double outlierFactor = DefaultOutlierFactor;
+    // Whether the run adds the significance tests (results.statistics, and their section after the
+    // report). Without them the report is the same as ever.
+    bool statistics = false;
+    // Keeps the chance baselines of the entropy concordance from run to run; none: simulated every run.
+    EntropyBaselineCache* baselineCache = nullptr;
 };
 
 // Validates every answer string's length against L, computes every array of the state and the

@@ -54,8 +54,10 @@ public:
         if (Status loaded = LoadGroup(path, key_, *locale_, buffer_, group); !loaded) {
             return loaded;
         }
-        Result<AnalysisResults> results = ComputeAnalysis(
-            group.state, AnalysisInput{group.rows, group.groupCode, request_.outlierFactor}, *locale_);
+        AnalysisInput input{group.rows, group.groupCode, request_.outlierFactor};
+        input.statistics = request_.statistics;
+        input.baselineCache = &baselines_;
+        Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale_);
         if (!results) {
             return Error{DisplayPath(path) + ": " + results.error().message};
         }
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<LocaleServices> locale_;
     LineBuffer buffer_;
     ReportLines report_;
+    EntropyBaselineCache baselines_;
 };
 
 } // namespace

@@ -20,13 +20,14 @@ enum class ResultsFormat { Text, Json };
 // window's Save proposes it) or "<code>.json".
 std::string OutputFileName(const std::string& groupCode, ResultsFormat format);
 
-// The bytes of one group's output file in `format`, or why the group was refused.
+// What one call over many groups asks for.
 struct BatchRequest {
     std::vector<std::filesystem::path> paths; // every PATH as `report` takes it
     std::filesystem::path outputFolder;
     ResultsFormat format = ResultsFormat::Text;
     double outlierFactor = DefaultOutlierFactor;
-    int jobs = 1; // worker threads
+    bool statistics = false; // add the significance tests to every output
+    int jobs = 1;            // worker threads
     std::string localeId;
     std::optional<std::chrono::system_clock::time_point> fixedTime; // for tests: the header's moment
 };

@@ -8,6 +8,7 @@
 #include "measures/Functions.h"
 #include "measures/Guilford.h"
 #include "measures/ProbabilityMatrix.h"
+#include "statistics/StatisticsSection.h"
 
 namespace zevo {
 namespace {
@@ -58,6 +59,9 @@ void WriteReport(const AnalysisResults& results, const LocaleServices& locale, R
     WriteProbabilisticImportance(results.probabilistic, labels, format, report);
     WriteImportanceCoefficients(results.importance, labels, format, report);
     AppendCompetenceSection(results.competence, labels, group.experts, format, report);
+    if (results.statistics) {
+        AppendStatisticsSection(*results.statistics, group.experts, labels, format, report);
+    }
 }
 
 } // namespace zevo

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/StatisticsJson.h"
 #include "core/Version.h"
 
 namespace zevo {
@@ -98,6 +99,9 @@ std::string ResultsToJson(const AnalysisResults& results) {
     json["competence"] = Json{{"equalMeans", Numbers(c.equalMeans)},
                               {"weightedMeans", Numbers(c.weightedMeans)},
                               {"competences", Numbers(c.competences)}};
+    if (results.statistics) {
+        json["statistics"] = StatisticsToJson(*results.statistics);
+    }
     // Texts that are not valid UTF-8 (a name read from a damaged file) get U+FFFD rather than stopping
     // the output.
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

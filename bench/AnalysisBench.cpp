@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "analysis/AnalysisRun.h"
+#include "core/Defaults.h"
 #include "files/AnswerFiles.h"
 
 extern char** environ;
@@ -23,7 +24,7 @@ fs::path ProgramFolder() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 fs::path SampleGroup() {
-    return ProgramFolder() / "Groups" / "Energy15";
+    return ProgramFolder() / zevo::GroupsFolderName / "Energy15";
 }
 
 zevo::OpenedGroup LoadSample(const zevo::LocaleServices& locale) {
@@ -44,8 +45,9 @@ void BM_AnalysisRun(benchmark::State& st) {
     zevo::ApplyGroup(state, static_cast<int32_t>(group.rows.size()), group.objects);
     zevo::ReportLines report;
     for (auto _ : st) {
-        const zevo::Status ran =
-            zevo::RunAnalysis(state, zevo::AnalysisInput{group.rows, group.groupCode, 1.96}, *locale, report);
+        const zevo::Status ran = zevo::RunAnalysis(
+            state, zevo::AnalysisInput{group.rows, group.groupCode, zevo::DefaultOutlierFactor}, *locale,
+            report);
         benchmark::DoNotOptimize(ran);
         benchmark::DoNotOptimize(report);
     }
@@ -107,8 +109,8 @@ constexpr int kManyGroups = 200;
 class ManyGroups {
 public:
     ManyGroups() : root_(fs::temp_directory_path() / ("zevo-bench-groups-" + std::to_string(::getpid()))) {
-        const fs::path samples[] = {SampleGroup(), ProgramFolder() / "Groups" / "Laptops",
-                                    ProgramFolder() / "Groups" / "Кофейня"};
+        const fs::path samples[] = {SampleGroup(), ProgramFolder() / zevo::GroupsFolderName / "Laptops",
+                                    ProgramFolder() / zevo::GroupsFolderName / "Кофейня"};
         for (int k = 0; k < kManyGroups; ++k) {
             char name[8];
             std::snprintf(name, sizeof name, "G%03d", k);

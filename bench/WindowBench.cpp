@@ -41,6 +41,7 @@ public:
 class NoMessages final : public zevo::MessageBoxes {
 public:
     void ShowError(QWidget*, const QString& text) override { throw std::runtime_error(text.toStdString()); }
+    bool Confirm(QWidget*, const QString& text) override { throw std::runtime_error(text.toStdString()); }
 };
 
 struct Desktop {

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include "analysis/BatchReports.h"
 #include "analysis/GroupSource.h"
 #include "analysis/ResultsJson.h"
+#include "cli/CollectCommands.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/ReportLines.h"
@@ -44,7 +46,10 @@ the ranking and importance of the objects, and the experts' competence.
 
 constexpr std::string_view kClosing =
     R"(  --help          Show this help.
-  --version       Show the program's version.
+  --version       Show the program's version and the folders it uses.
+  --paths         Show the folders Groups, Data and Results that the programs use, making them on the
+                  first start: beside the program when all three are there and writable, else
+                  ZEVO-Pair in the user's Documents folder, with the samples copied in.
   --              Ends the options: every argument after it is a path, even one beginning with "-".
 
 Exit status: 0 on success; 1 when the input is refused (the message on standard error names the
@@ -70,7 +75,10 @@ struct Options {
 
 class Invocation;
 
-// One row of the command table. Every option takes a value.
+// Options that take no value: present or not.
+constexpr std::string_view kFlags[] = {"--statistics"};
+
+// One row of the command table. Every option but a flag takes a value.
 struct Command {
     std::string_view name;
     int (Invocation::*handler)(const Options&);
@@ -105,16 +113,22 @@ private:
         return out_.flush() ? kSuccess : kRefused;
     }
 
+    int Version();
+    int Paths();
     int Report(const Options& options);
     int ReportMany(const Options& options, double outlier, ResultsFormat format);
     int Decipher(const Options& options);
     int Encipher(const Options& options);
     int Pack(const Options& options);
+    int Import(const Options& options);
+    int Export(const Options& options);
 
     // Writes the result to --output (atomically) or to standard output.
     int Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes);
     // Checks that the command got exactly one path.
     std::optional<int> NeedOnePath(const Options& options);
+    // Refuses an --output that is one of `inputs`, which writing would destroy before it was read.
+    std::optional<int> RefuseOutputOverInput(const Options& options, const std::vector<fs::path>& inputs);
 
     const CliEnvironment& environment_;
     std::ostream& out_;
@@ -125,14 +139,16 @@ private:
 const Command Invocation::kCommands[] = {
     {"report",
      &Invocation::Report,
-     {"--outlier", "--format", "--output", "--output-dir", "--jobs"},
-     {"report PATH [--outlier X] [--format text|json] [--output FILE]",
-      "report PATH... --output-dir DIR [--format text|json] [--jobs N]"},
+     {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
+     {"report PATH [--outlier X] [--statistics] [--format text|json] [--output FILE]",
+      "report PATH... --output-dir DIR [--statistics] [--format text|json] [--jobs N]"},
      R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
                   data file (any other file).
-                  --outlier X   the outlier factor of the rule |points - mean| > X*SD, from 1 to 3
-                                (default 1.96; a point or a comma separates the decimals)
+                  --outlier X   the outlier factor of the rule |points - mean| > X*SD, from {min} to {max}
+                                (default {default}; a point or a comma separates the decimals)
+                  --statistics  add the significance tests and scale models: a section after the
+                                report (text), the member "statistics" (JSON)
                   --format F    text (the default): the report; json: the results as one JSON
                                 object (UTF-8, numbers unrounded, indices from 0)
                   --output FILE write to FILE: the text report as the window's Save does
@@ -166,6 +182,12 @@ const Command Invocation::kCommands[] = {
                   Read a group folder as report does and write it as one group data file. The
                   experts' codes are not stored in it.
 )"},
+    {"import",
+     &Invocation::Import,
+     {"--output-dir"},
+     {"import FILE.csv --output-dir GROUP_FOLDER"},
+     CollectImportHelp},
+    {"export", &Invocation::Export, {"--output"}, {"export PATH --output FILE.csv"}, CollectExportHelp},
 };
 
 std::string Invocation::UsageText() {
@@ -177,8 +199,20 @@ std::string Invocation::UsageText() {
             text += '\n';
         }
     }
-    text += "  zevo-pair --help | --version\n";
+    text += "  zevo-pair --help | --version | --paths\n";
     return text;
+}
+
+// A factor as the help and the messages show it: 1.96, 1, 3.
+std::string FactorText(double factor) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", factor);
+    return buffer;
+}
+
+// The outlier factor's range as the help and the messages say it.
+std::string FactorRange() {
+    return "from " + FactorText(MinOutlierFactor) + " to " + FactorText(MaxOutlierFactor);
 }
 
 std::string Invocation::HelpText() {
@@ -190,6 +224,11 @@ std::string Invocation::HelpText() {
         text += command.help;
     }
     text += kClosing;
+    for (const auto& [name, value] :
+         {std::pair<std::string_view, std::string>{"{default}", FactorText(DefaultOutlierFactor)},
+          {"from {min} to {max}", FactorRange()}}) {
+        text.replace(text.find(name), name.size(), value);
+    }
     return text;
 }
 
@@ -209,7 +248,7 @@ Result<double> ParseOutlierFactor(const std::string& text) {
             break;
         }
     }
-    const Error bad{"the outlier factor \"" + QuoteForMessage(text) + "\" is not a number from 1 to 3"};
+    const Error bad{"the outlier factor \"" + QuoteForMessage(text) + "\" is not a number " + FactorRange()};
     if (!digits || separators > 1 || normal.front() == '.' || normal.back() == '.') {
         return bad;
     }
@@ -241,7 +280,10 @@ int Invocation::Run(const std::vector<std::string>& args) {
         return Print(HelpText());
     }
     if (args.size() == 1 && args[0] == "--version") {
-        return Print("zevo-pair " + std::string(ProgramVersion) + "\n");
+        return Version();
+    }
+    if (args.size() == 1 && args[0] == "--paths") {
+        return Paths();
     }
     const auto command = std::ranges::find(kCommands, args[0], &Command::name);
     if (command == std::end(kCommands)) {
@@ -275,6 +317,13 @@ int Invocation::Run(const std::vector<std::string>& args) {
         if (options.values.contains(name)) {
             return Usage(name + " is given twice");
         }
+        if (std::ranges::find(kFlags, std::string_view(name)) != std::end(kFlags)) {
+            if (inlineValue) {
+                return Usage(name + " takes no value");
+            }
+            options.values.emplace(std::move(name), std::string());
+            continue;
+        }
         std::string value;
         if (inlineValue) {
             value = *inlineValue;
@@ -301,6 +350,57 @@ int Invocation::Run(const std::vector<std::string>& args) {
     return (this->*(command->handler))(options);
 }
 
+// The files that reading the group of PATH reads: the answer files of its folder, or the group data file.
+std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& locale) {
+    if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
+        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale);
+        return files ? std::move(files).value() : std::vector<fs::path>{};
+    }
+    return {path};
+}
+
+std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
+                                                     const std::vector<fs::path>& inputs) {
+    const std::string* output = options.Get("--output");
+    if (output == nullptr) {
+        return std::nullopt;
+    }
+    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), inputs); !distinct) {
+        return Refused(distinct.error());
+    }
+    return std::nullopt;
+}
+
+// Which folders these are, in a line.
+std::string FoldersLine(const UserFolders& folders) {
+    return folders.perUser ? "Folders: the user's, in " + PathUtf8(folders.base) +
+                                 " (Groups, Data or Results beside the program missing or not writable)\n"
+                           : "Folders: beside the program, in " + PathUtf8(folders.base) + "\n";
+}
+
+int Invocation::Version() {
+    std::string text = "zevo-pair " + std::string(ProgramVersion) + "\n";
+    if (environment_.userFolders) {
+        // Only reported: the folders are made by the programs' first real start, not by a version query.
+        if (const Result<UserFolders> folders = environment_.userFolders(false); folders) {
+            text += FoldersLine(folders.value());
+        }
+    }
+    return Print(text);
+}
+
+int Invocation::Paths() {
+    if (!environment_.userFolders) {
+        return Refused(Error{"the program's folders are not known here"});
+    }
+    const Result<UserFolders> folders = environment_.userFolders(true);
+    if (!folders) {
+        return Refused(folders.error());
+    }
+    return Print("Groups   " + PathUtf8(folders->Groups()) + "\nData     " + PathUtf8(folders->Data()) +
+                 "\nResults  " + PathUtf8(folders->Results()) + "\n" + FoldersLine(folders.value()));
+}
+
 std::optional<int> Invocation::NeedOnePath(const Options& options) {
     if (options.operands.size() != 1) {
         return Usage(options.command + " takes one path, not " + std::to_string(options.operands.size()));
@@ -310,7 +410,7 @@ std::optional<int> Invocation::NeedOnePath(const Options& options) {
 
 int Invocation::Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes) {
     if (const std::string* output = options.Get("--output")) {
-        if (Status written = WriteFileAtomically(*output, fileBytes); !written) {
+        if (Status written = WriteFileAtomically(PathFromUtf8(*output), fileBytes); !written) {
             return Refused(written.error());
         }
         return kSuccess;
@@ -353,14 +453,21 @@ int Invocation::Report(const Options& options) {
         return *usage;
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = options.operands[0];
+    const fs::path path = PathFromUtf8(options.operands[0]);
+    if (Status exists = CheckPathExists(path); !exists) {
+        return Refused(exists.error());
+    }
+    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
+        return *refused;
+    }
     LineBuffer buffer;
     LoadedGroup group;
     if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
         return Refused(loaded.error());
     }
-    Result<AnalysisResults> results =
-        ComputeAnalysis(group.state, AnalysisInput{group.rows, group.groupCode, outlier}, *locale);
+    AnalysisInput input{group.rows, group.groupCode, outlier};
+    input.statistics = options.Get("--statistics") != nullptr;
+    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
     if (!results) {
         return Refused(Error{DisplayPath(path) + ": " + results.error().message});
     }
@@ -379,12 +486,12 @@ int Invocation::Report(const Options& options) {
 int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat format) {
     BatchRequest request;
     for (const std::string& operand : options.operands) {
-        request.paths.emplace_back(operand);
+        request.paths.push_back(PathFromUtf8(operand));
     }
     if (std::optional<std::string> duplicates = DuplicateGroupCodes(request.paths)) {
         return Usage(*duplicates);
     }
-    request.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    request.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kMaxJobs}));
     if (const std::string* text = options.Get("--jobs")) {
         Result<int> jobs = ParseJobs(*text);
         if (!jobs) {
@@ -392,7 +499,7 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
         }
         request.jobs = jobs.value();
     }
-    request.outputFolder = *options.Get("--output-dir");
+    request.outputFolder = PathFromUtf8(*options.Get("--output-dir"));
     std::error_code error;
     if (!fs::is_directory(request.outputFolder, error)) {
         if (fs::exists(fs::symlink_status(request.outputFolder, error))) {
@@ -405,6 +512,7 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
     }
     request.format = format;
     request.outlierFactor = outlier;
+    request.statistics = options.Get("--statistics") != nullptr;
     request.localeId = environment_.localeId;
     request.fixedTime = environment_.fixedTime;
 
@@ -434,8 +542,12 @@ int Invocation::Decipher(const Options& options) {
     if (std::optional<int> usage = NeedOnePath(options)) {
         return *usage;
     }
+    const fs::path input = PathFromUtf8(options.operands[0]);
+    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
+        return *refused;
+    }
     // The longest text one call deciphers, with room for a final line break.
-    Result<std::string> text = ReadWholeFile(options.operands[0], 2 * Pc1MaxDecipherBytes + 2);
+    Result<std::string> text = ReadWholeFile(input, 2 * Pc1MaxDecipherBytes + 2);
     if (!text) {
         return Refused(text.error());
     }
@@ -447,7 +559,11 @@ int Invocation::Encipher(const Options& options) {
     if (std::optional<int> usage = NeedOnePath(options)) {
         return *usage;
     }
-    Result<std::string> plain = ReadWholeFile(options.operands[0], Pc1MaxEncipherBytes);
+    const fs::path input = PathFromUtf8(options.operands[0]);
+    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
+        return *refused;
+    }
+    Result<std::string> plain = ReadWholeFile(input, Pc1MaxEncipherBytes);
     if (!plain) {
         return Refused(plain.error());
     }
@@ -464,9 +580,12 @@ int Invocation::Pack(const Options& options) {
         return Usage("pack needs --output FILE");
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = options.operands[0];
-    if (std::error_code error; !fs::exists(path, error)) {
-        return Refused(Error{DisplayPath(path) + ": no such file or folder."});
+    const fs::path path = PathFromUtf8(options.operands[0]);
+    if (Status exists = CheckPathExists(path); !exists) {
+        return Refused(exists.error());
+    }
+    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
+        return *refused;
     }
     const std::optional<fs::path> folder = GroupFolderOf(path);
     if (!folder) {
@@ -478,11 +597,35 @@ int Invocation::Pack(const Options& options) {
     if (!group) {
         return Refused(group.error());
     }
-    if (Status saved = SaveGroupDataFile(buffer, *output, key_, group->rows, group->objects.objectNames);
+    if (Status saved = SaveGroupDataFile(buffer, PathFromUtf8(*output), key_, group->rows, group->objects.objectNames);
         !saved) {
         return Refused(saved.error());
     }
     return kSuccess;
+}
+
+int Invocation::Import(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    const std::string* folder = options.Get("--output-dir");
+    if (!folder) {
+        return Usage("import needs --output-dir GROUP_FOLDER");
+    }
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    return RunImportCommand(options.operands[0], *folder, key_, *locale, err_);
+}
+
+int Invocation::Export(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    const std::string* output = options.Get("--output");
+    if (!output) {
+        return Usage("export needs --output FILE.csv");
+    }
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    return RunExportCommand(options.operands[0], *output, key_, *locale, err_);
 }
 
 } // namespace
@@ -494,6 +637,7 @@ CliEnvironment CliEnvironmentFromProcess() {
     }
     environment.localeId = LocaleIdFromEnvironment();
     environment.errorsToTerminal = ::isatty(STDERR_FILENO) == 1;
+    environment.userFolders = [](bool make) { return UserFoldersOfThisProgram(std::nullopt, make); };
     return environment;
 }
 

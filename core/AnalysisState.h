@@ -37,6 +37,7 @@ struct AnalysisState {
     ObjectVector ObjectTotals{};
     ObjectVector ObjectMeans{};
     ObjectVector ObjectSD{};
+    // The report's "NЦик.тр" figure per expert, not the classical count of circular triads.
     std::array<int32_t, MaxExperts> CircularTriadCount{};
     long double W = 0; // entropy concordance
 };

@@ -27,11 +27,15 @@ public:
 };
 
 // The locale the environment names: LC_ALL, then LANG ("ru_RU.UTF-8" gives "ru_RU"); empty when neither
-// names one, or when they say "C" or "POSIX".
+// names one, or when they say "C" or "POSIX". On Windows, when neither is set, the user's default locale
+// of the regional settings ("ru-RU" gives "ru_RU").
 std::string LocaleIdFromEnvironment();
 
-// The locale services of an ICU locale id such as "ru_RU" or "en_US" (empty: the root locale, which
-// has a point as separator). With `fixedTime` the header always shows that moment, for tests.
+// The locale services of a locale id such as "ru_RU" or "en_US" (empty: the root locale, which has a
+// point as separator; so has an id that cannot be parsed). They come from ICU, and on Windows from the
+// system. A separator, date or time that Windows-1251 cannot hold is replaced by the point and a date
+// in Latin digits, so every output shows the same. With `fixedTime` the header always shows that moment,
+// for tests.
 std::unique_ptr<LocaleServices>
 CreateLocaleServices(const std::string& localeId,
                      std::optional<std::chrono::system_clock::time_point> fixedTime = std::nullopt);

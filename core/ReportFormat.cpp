@@ -13,6 +13,8 @@ namespace {
 
 constexpr long double kPowersOfTen[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
 
+} // namespace
+
 // The exact rule: 18 significant digits first (correctly rounded by the C library), then halves away
 // from zero at the wanted decimal.
 void AppendFixedExact(std::string& out, long double value, int decimals, std::string_view separator) {
@@ -80,6 +82,8 @@ void AppendFixedExact(std::string& out, long double value, int decimals, std::st
     }
 }
 
+namespace {
+
 // Writes `scaled`, a magnitude counted in units of its last decimal, backwards so that it ends just before
 // `end`, with the separator in front of the last `decimals` digits; returns the first byte written.
 char* WriteScaledBackwards(char* end, bool negative, uint64_t scaled, int decimals,
@@ -133,6 +137,44 @@ char* FixedFastBackwards(char* end, long double value, int decimals, std::string
     }
     const uint64_t scaled = whole + (fraction > 0.5 ? 1u : 0u);
     return WriteScaledBackwards(end, negative, scaled, decimals, separator);
+}
+
+// The length of the control character at the start of `text` (a C0 or C1 control or DEL), 0 when it
+// starts with anything else.
+std::size_t ControlLength(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x20 || first == 0x7F) {
+        return 1;
+    }
+    if (first == 0xC2 && text.size() > 1) {
+        const auto second = static_cast<unsigned char>(text[1]);
+        return second >= 0x80 && second <= 0x9F ? 2 : 0;
+    }
+    return 0;
+}
+
+bool HasControl(std::string_view text) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (ControlLength(text.substr(k)) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// `text` with every control character replaced by "?": one character for one, so widths stay.
+std::string WithoutControls(std::string_view text) {
+    std::string clean;
+    clean.reserve(text.size());
+    for (std::size_t k = 0; k < text.size();) {
+        if (const std::size_t control = ControlLength(text.substr(k))) {
+            clean += '?';
+            k += control;
+        } else {
+            clean += text[k++];
+        }
+    }
+    return clean;
 }
 
 // Collects the fields of one Append in a buffer on the stack and hands them to the string in one append
@@ -266,7 +308,12 @@ void ReportFormatter::Append(std::string& out, std::string_view format,
         case 's': {
             assert(value.kind() == FormatArg::Kind::Text);
             const std::string_view text = value.text();
-            writer.WriteField(text.data(), text.size(), CharCount(text), width);
+            if (HasControl(text)) {
+                const std::string clean = WithoutControls(text);
+                writer.WriteField(clean.data(), clean.size(), CharCount(clean), width);
+            } else {
+                writer.WriteField(text.data(), text.size(), CharCount(text), width);
+            }
             break;
         }
         case 'f': {

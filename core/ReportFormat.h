@@ -38,8 +38,14 @@ private:
 // binary real holds a hair below 0.075, gives 0.08. A result of zero has no minus sign.
 void AppendFixed(std::string& out, long double value, int decimals, std::string_view decimalSeparator);
 
+// The same rule taken literally, through the 18 decimal digits of the C library, for a finite value.
+// AppendFixed and the formatter's %f take a shortcut for the usual case and must always agree with it.
+void AppendFixedExact(std::string& out, long double value, int decimals, std::string_view decimalSeparator);
+
 // The report's printf-like formatter. Conversions: %Nd (integer), %Ns (text), %N.Pf (real), %%.
-// Every field is right-aligned in at least N characters and never cut; widths count characters.
+// Every field is right-aligned in at least N characters and never cut; widths count characters. A control
+// character in a text (C0, DEL or C1) is written as "?", so that no name can move the terminal's cursor
+// or break a report line.
 class ReportFormatter {
 public:
     explicit ReportFormatter(std::string decimalSeparator);

@@ -26,9 +26,15 @@ public:
     T&& value() && { return std::get<0>(std::move(v_)); }
     T* operator->() { return &std::get<0>(v_); }
     const T* operator->() const { return &std::get<0>(v_); }
-    const Error& error() const { return std::get<1>(v_); }
+    // The error; on success an error with an empty message.
+    const Error& error() const { return ok() ? NoError() : std::get<1>(v_); }
 
 private:
+    static const Error& NoError() {
+        static const Error none;
+        return none;
+    }
+
     std::variant<T, Error> v_;
 };
 
@@ -39,7 +45,11 @@ public:
 
     bool ok() const { return !error_.has_value(); }
     explicit operator bool() const { return ok(); }
-    const Error& error() const { return *error_; }
+    // The error; on success an error with an empty message.
+    const Error& error() const {
+        static const Error none;
+        return error_ ? *error_ : none;
+    }
 
 private:
     std::optional<Error> error_;

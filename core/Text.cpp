@@ -1,8 +1,6 @@
 #include "core/Text.h"
 
-#include <cstdint>
 #include <cstring>
-#include <unicode/utf8.h>
 
 namespace zevo {
 
@@ -27,37 +25,102 @@ std::size_t CharCount(std::string_view text) {
 }
 
 std::string_view FirstChars(std::string_view text, std::size_t count) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    for (std::size_t k = 0; k < count && i < length; ++k) {
-        U8_FWD_1(s, i, length);
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < count && i < text.size(); ++k) {
+        NextCodePoint(text, i);
     }
-    return text.substr(0, static_cast<std::size_t>(i));
+    return text.substr(0, i);
 }
 
 std::string QuoteForMessage(std::string_view text, std::size_t maxChars) {
     std::string out;
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    std::size_t i = 0;
     std::size_t chars = 0;
-    while (i < length) {
+    while (i < text.size()) {
         if (chars == maxChars) {
             out += "...";
             break;
         }
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
+        const std::size_t start = i;
+        const int32_t c = NextCodePoint(text, i);
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
             out += '?';
         } else {
-            out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            out.append(text.substr(start, i - start));
         }
         ++chars;
     }
     return out;
+}
+
+int32_t NextCodePoint(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    int more = 0;
+    int32_t c = 0;
+    // The second byte's range excludes overlong forms, surrogates and code points above U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        c = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        c = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return -1;
+    }
+    for (int k = 0; k < more; ++k) {
+        if (i >= text.size()) {
+            return -1;
+        }
+        const auto next = static_cast<unsigned char>(text[i]);
+        if (next < low || next > high) {
+            return -1;
+        }
+        c = (c << 6) | (next & 0x3F);
+        ++i;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (NextCodePoint(text, i) < 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace zevo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,15 @@ std::string_view FirstChars(std::string_view text, std::size_t count);
 // A text fit to be quoted in a message: control characters become '?', and a long text is cut to
 // `maxChars` characters followed by "...".
 std::string QuoteForMessage(std::string_view text, std::size_t maxChars = 40);
+
+// The code point that starts at byte `i` of UTF-8 `text` (i < text.size()), moving `i` past it. An
+// ill-formed sequence gives -1 and is passed over as one unit: its longest start that could still have
+// become a character, at least one byte, as the Unicode standard recommends.
+int32_t NextCodePoint(std::string_view text, std::size_t& i);
+
+// Appends the UTF-8 form of the code point `c` (at most U+10FFFF, no surrogate).
+void AppendUtf8(std::string& out, char32_t c);
+
+bool IsValidUtf8(std::string_view text);
 
 } // namespace zevo

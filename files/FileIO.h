@@ -2,25 +2,63 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Result.h"
 
 namespace zevo {
 
-// A path as UTF-8 text, the form that sorting, group codes and messages work on.
+// A path as UTF-8 text, the form that sorting, group codes and messages work on. A name that is not
+// UTF-8 (a folder unpacked from a Windows archive keeps its Windows-1251 bytes) is read as Windows-1251,
+// one name of the path at a time.
 std::string PathUtf8(const std::filesystem::path& path);
+
+// The path that UTF-8 text names (a command-line argument, a setting). On Windows a narrow string would
+// otherwise be read in the ANSI code page.
+std::filesystem::path PathFromUtf8(std::string_view text);
 
 // A path as messages show it: in double quotes, control characters as '?'.
 std::string DisplayPath(const std::filesystem::path& path);
 
+// Refuses a path that cannot be reached, with the system's reason ("Permission denied", a symlink loop,
+// a name too long); a missing one is "no such file or folder". The message names the path.
+Status CheckPathExists(const std::filesystem::path& path);
+
+// The names of every entry of a folder, hidden ones too, in no particular order (without "." and
+// ".."). A folder that cannot be listed is refused with the system's reason.
+Result<std::vector<std::filesystem::path>> ListFolder(const std::filesystem::path& folder);
+
 // The whole content of a regular file. A folder, a missing or unreadable file, or one larger than
-// `maxBytes` is refused with a message that names the file.
+// `maxBytes` is refused with a message that names the file and gives the reason.
 Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
 
-// Writes `bytes` whole or not at all: into a temporary file beside `path`, then renamed over it, so a
-// failed write never damages a file that was there.
+// Writes `bytes` whole or not at all, so a failed write never damages a file that was there:
+// - a regular file (or a new one) is replaced: the bytes go into a temporary file in the same folder
+//   (on Linux an unnamed one, so that even a killed process leaves nothing behind), which then takes
+//   the file's place; the new file keeps the old one's permission bits but not set-uid and set-gid;
+// - through a symlink, the file replaced is the link's final target and the link stays; a dangling
+//   link creates its target when the target's folder exists;
+// - a character device or a named pipe (/dev/null, /dev/stdout, a FIFO) is written into directly,
+//   never turned into a regular file; standard output and error named as /dev/stdout, /dev/stderr or
+//   /dev/fd/N are written through the open descriptor;
+// - anything else (a folder, a symlink to one, a block device, a socket) is refused.
+// The message of a refusal names the file and gives the reason.
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Refuses an output that is one of the files being read (the same file, through whatever names or
+// links), which writing would destroy before it was read whole.
+Status CheckOutputIsNotInput(const std::filesystem::path& output,
+                             std::span<const std::filesystem::path> inputs);
+
+// What every program calls first: a file-size limit then makes a write fail with a message instead of
+// killing the process (SIGXFSZ is ignored). WriteFileAtomically makes sure of it as well.
+void PrepareProcessForFileWrites();
+
+// Whether replacing a file may use an unnamed temporary file where the system has them (the default);
+// tests turn it off to check the named temporary file that other systems use.
+void UseUnnamedTemporaryFiles(bool use);
 
 } // namespace zevo

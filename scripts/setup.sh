@@ -24,7 +24,17 @@ zevo_need_packages() {
         "${missing[@]}" >/dev/null || return 1
 }
 
-# What building the programs needs.
-zevo_build_packages=(cmake g++ ninja-build libicu-dev qt6-base-dev fonts-liberation2 nlohmann-json3-dev)
+# What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language).
+zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev qt6-translations-l10n
+    fonts-liberation2 nlohmann-json3-dev)
+
+# What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
+# build for Windows, and Wine to run the results.
+zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64)
 
 zevo_jobs() { nproc 2>/dev/null || echo 2; }
+
+# What scripts/package needs beyond the build: cpack's dependency list (dpkg-shlibdeps, file), the
+# Debian build flags, and the checkers of the desktop entry, metadata, manual pages and package.
+zevo_package_packages=(dpkg-dev file desktop-file-utils appstream man-db libxml2-utils shared-mime-info
+    bash-completion lintian)

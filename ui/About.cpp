@@ -1,5 +1,6 @@
 #include "ui/About.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -101,13 +102,34 @@ void TAboutBox::ShowWithoutWaiting() {
     if (isVisible()) {
         return;
     }
+    Centre();
+    show();
+    centrePending_ = true;
+    CentreOnceTheFrameIsKnown();
+}
+
+void TAboutBox::Centre() {
     const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
     if (screen != nullptr) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    show();
+}
+
+void TAboutBox::CentreOnceTheFrameIsKnown() {
+    if (centrePending_ && isVisible() && frameGeometry() != geometry()) {
+        centrePending_ = false;
+        Centre();
+    }
+}
+
+bool TAboutBox::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Show) {
+        CentreOnceTheFrameIsKnown();
+    }
+    return handled;
 }
 
 void TAboutBox::OKButtonClick() {

@@ -29,4 +29,16 @@ public:
 
 public slots:
     void OKButtonClick();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    // Puts the middle of the box, frame included, on the middle of the screen.
+    void Centre();
+    // The window frame is known only once the box is shown (under some window managers a moment
+    // later); a first showing centred without it would stand off by half the title bar.
+    void CentreOnceTheFrameIsKnown();
+
+    bool centrePending_ = false;
 };

@@ -80,4 +80,9 @@ void QtMessageBoxes::ShowError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QCoreApplication::applicationName(), text);
 }
 
+bool QtMessageBoxes::Confirm(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 } // namespace zevo

@@ -59,11 +59,14 @@ public:
     virtual ~MessageBoxes() = default;
     // Tells the user why a command failed; returns when the user has read it.
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
+    // Asks the user whether to go on; true for yes.
+    virtual bool Confirm(QWidget* parent, const QString& text) = 0;
 };
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
     void ShowError(QWidget* parent, const QString& text) override;
+    bool Confirm(QWidget* parent, const QString& text) override;
 };
 
 } // namespace zevo

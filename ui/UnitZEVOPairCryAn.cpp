@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -28,12 +30,15 @@
 #endif
 
 #include "analysis/AnalysisRun.h"
+#include "core/Defaults.h"
+#include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
 #include "ui/About.h"
 #include "ui/DecimalSpinEdit.h"
 #include "ui/MenuBarStyle.h"
+#include "ui/OutlierFactorDialog.h"
 #include "ui/PathText.h"
 #include "ui/Pictures.h"
 
@@ -43,6 +48,8 @@ const QString WindowCaption = "ZEVO.Pair - Анализ экспертных о�
 const QString InstructionText = "Для просмотра Ф.И.О. экспертов кликните \"мышкой\" по соответсвующему полю.";
 const QString NameLengthText = "Длина имен экспертов в таблицах - 9 символов.";
 const QString RunRefusedText = "Анализ не выполнен: ";
+const QString NoGroupToSaveText = "Нет загруженной группы: записывать нечего. Откройте группу или загрузите "
+                                  "файл данных группы.";
 const QString IncompleteGroupText = "Анализ не выполнен: последняя загрузка группы не удалась.";
 const QString AnswerFieldHint = "Поле ввода ответов экспертов ([1]-выбор первого в паре, [0]-выбор второго)";
 const QString CryFilter = "CRY Files (*.cry)|*.cry";
@@ -55,6 +62,10 @@ constexpr int RowTop = 135;
 constexpr int RowPitch = 38;
 constexpr int NameFieldWidth = 137;
 constexpr int GroupDataNameFieldWidth = 337;
+// The room the controls take: the report area and the answer fields end at x = 1017, the tall report
+// area at y = 708; a margin of 8 and 4 pixels as on their other sides.
+constexpr int ClientWidth = 1025;
+constexpr int ClientHeight = 712;
 
 // The window's side of the group-opening loop: each step goes straight into the expert rows.
 class RowFilling final : public zevo::GroupOpeningSteps {
@@ -168,6 +179,26 @@ QLabel* CountLabel(QWidget* parent, const char* name, int top) {
     return label;
 }
 
+// How many characters of `utf8` Windows-1251 lacks: each of them is written as one "?".
+std::size_t CharactersWindows1251Lacks(const std::string& utf8) {
+    if (zevo::FitsWindows1251(utf8)) {
+        return 0;
+    }
+    const std::string bytes = zevo::Utf8ToWindows1251(utf8);
+    const auto marks = [](const std::string& text) { return std::count(text.begin(), text.end(), '?'); };
+    return static_cast<std::size_t>(marks(bytes) - marks(utf8));
+}
+
+// "символ", "символа" or "символов", as Russian counts them.
+QString CharactersWord(std::size_t count) {
+    const std::size_t lastTwo = count % 100;
+    const std::size_t last = count % 10;
+    if (lastTwo >= 11 && lastTwo <= 14) {
+        return "символов";
+    }
+    return last == 1 ? "символ" : (last >= 2 && last <= 4 ? "символа" : "символов");
+}
+
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
@@ -202,13 +233,24 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-    auto* client = new QWidget(this);
+    // The controls keep their places and sizes; a window smaller than they need scrolls them instead of
+    // cutting them off.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName("ClientScroller");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    auto* client = new QWidget;
+    client_ = client;
     client->setObjectName("ClientArea");
+    client->setMinimumSize(ClientWidth, ClientHeight);
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     client->setPalette(palette);
     client->setAutoFillBackground(true);
-    setCentralWidget(client);
+    scroller->setWidget(client);
+    scroller->viewport()->setPalette(palette);
+    setCentralWidget(scroller);
 
     // Created back to front: the outlier box, the group box, the counts box.
     gbValueExtrim = Box(client, "gbValueExtrim");
@@ -218,10 +260,8 @@ void TForm1::BuildControls() {
     seValueExtrim = new zevo::DecimalSpinEdit(gbValueExtrim);
     seValueExtrim->setObjectName("seValueExtrim");
     seValueExtrim->setGeometry(34, 45, 67, 28);
-    seValueExtrim->setRange(1.0, 3.0);
-    seValueExtrim->setSingleStep(0.01);
-    seValueExtrim->setDecimals(2);
-    seValueExtrim->setValue(1.96);
+    zevo::SetOutlierFactorRules(*seValueExtrim);
+    seValueExtrim->setValue(zevo::DefaultOutlierFactor);
     seValueExtrim->setAlignment(Qt::AlignCenter);
     seValueExtrim->setFont(PixelFont("MS Sans Serif", 21));
     SetTextColour(seValueExtrim, Qt::black);
@@ -231,6 +271,7 @@ void TForm1::BuildControls() {
     bbValueExtrim->setFont(PixelFont("MS Sans Serif", 19));
     bbValueExtrim->setToolTip("Ввод полей для фамилий и ответов");
     connect(bbValueExtrim, &QPushButton::clicked, this, &TForm1::bbValueExtrimClick);
+    connect(bbValueExtrim, &QPushButton::clicked, this, &TForm1::SettleFocus);
 
     gbNum = Box(client, "gbNum");
     const QFont captionFont = PixelFont("MS Sans Serif", 15, true);
@@ -272,7 +313,8 @@ void TForm1::BuildControls() {
     // Tab moves on to the next control: a tab character typed into the report would be saved with it.
     meResult->setTabChangesFocus(true);
     meResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    meResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The widest tables run to 163 characters: more than the area shows at the start size.
+    meResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     meResult->hide();
 
     EditName = new QLineEdit(client);
@@ -301,6 +343,7 @@ void TForm1::BuildMenu() {
         action->setObjectName(name);
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, &TForm1::SettleFocus);
         return action;
     };
     MainMenu1->addAction(command(mmOpen, "mmOpen", zevo::OpenFolderPicture(), "Open", {QKeySequence::Open},
@@ -333,6 +376,13 @@ void TForm1::BuildMenu() {
                                 {QKeySequence(Qt::Key_F9)}, &TForm1::mmAnalysisClick));
     mmReport->addAction(command(mmZoom, "mmZoom", QIcon(), "Увеличить/уменьшить поле отчета",
                                 {QKeySequence(Qt::Key_F8)}, &TForm1::mmZoomClick));
+    mmReport->addAction(command(mmOutlierFactor, "mmOutlierFactor", QIcon(), "Коэффициент выбросов…", {},
+                                &TForm1::mmOutlierFactorClick));
+    mmOutlierFactor->setEnabled(false);
+    mmReport->addAction(command(mmStatistics, "mmStatistics", QIcon(), "Проверка значимости", {},
+                                &TForm1::mmStatisticsClick));
+    mmStatistics->setCheckable(true);
+    mmStatistics->setChecked(false);
 
     mmHelp = MainMenu1->addMenu("Справка");
     mmHelp->setObjectName("mmHelp");
@@ -355,6 +405,8 @@ void TForm1::BuildStatusBar() {
         sbShotInstrPanels[k] = panel;
     }
     sbShotInstrPanels[0]->setFixedWidth(152);
+    // A long status text is cut at the window's edge instead of widening the window.
+    sbShotInstrPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sbShotInstrPanels[0]->setText("Max N экспер. = 15");
     sbShotInstr->addWidget(sbShotInstrPanels[0]);
     sbShotInstr->addWidget(sbShotInstrPanels[1], 1);
@@ -362,7 +414,7 @@ void TForm1::BuildStatusBar() {
 }
 
 void TForm1::FormCreate() {
-    QWidget* client = centralWidget();
+    QWidget* client = client_;
     for (int r = 0; r < RowCount; ++r) {
         const int top = RowTop + RowPitch * r;
         auto* name = new QLineEdit(client);
@@ -395,10 +447,12 @@ void TForm1::FormCreate() {
     mmSystemAbout = MainMenu1->addAction("О программе");
     mmSystemAbout->setObjectName("mmSystemAbout");
     connect(mmSystemAbout, &QAction::triggered, this, [this] { SystemCommand(AboutCommand); });
+    connect(mmSystemAbout, &QAction::triggered, this, &TForm1::SettleFocus);
 #endif
 
     services_.taskbar.Hide();
     taskbarHidden_ = true;
+    SettleFocus();
 }
 
 void TForm1::FormShow() {
@@ -515,11 +569,22 @@ void TForm1::SetStatusText(const QString& text) {
     sbShotInstrPanels[1]->setText(text);
 }
 
+bool TForm1::ConfirmUnencodable(std::size_t count, const QString& where) {
+    if (count == 0) {
+        return true;
+    }
+    // The file is Windows-1251 text: such characters cannot be kept, and the user should know first.
+    return services_.messages.Confirm(
+        this, where + " " + QString::number(count) + " " + CharactersWord(count) +
+                  " без места в кодировке Windows-1251: в файле " +
+                  (count == 1 ? "он будет записан" : "они будут записаны") + " знаком \"?\". Записать?");
+}
+
 void TForm1::ShowError(const std::string& message) {
     services_.messages.ShowError(this, Text(message));
 }
 
-QString TForm1::FolderBelowProgram(const char* name) const {
+QString TForm1::FolderBelowProgram(std::string_view name) const {
     return zevo::TextOf(programFolder_ / name);
 }
 
@@ -529,6 +594,56 @@ void TForm1::HideAllRows() {
         EditAnswers[static_cast<std::size_t>(r)]->hide();
         EditNames[static_cast<std::size_t>(r)]->setToolTip(QString());
     }
+}
+
+bool TForm1::Reachable(const QWidget* control) const {
+    if (control == nullptr || !control->isVisibleTo(client_) || !control->isEnabled() ||
+        !client_->isAncestorOf(control)) {
+        return false;
+    }
+    // The control seen at its own centre is the control itself (or a part of it, as a spin field's
+    // text) unless something stacked in front covers it.
+    const QPoint centre = control->mapTo(client_, control->rect().center());
+    const QWidget* seen = client_->childAt(centre);
+    return seen == control || control->isAncestorOf(seen);
+}
+
+void TForm1::SettleFocus() {
+    // The controls that can be hidden or covered, each with the focus policy it has while it is seen.
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> controls = {
+        {meResult, Qt::StrongFocus},    {seValueExtrim, Qt::WheelFocus}, {bbValueExtrim, Qt::StrongFocus},
+        {edCodeGroup, Qt::StrongFocus}, {ceExNum, Qt::StrongFocus},      {ceObNum, Qt::StrongFocus}};
+    for (std::size_t r = 0; r < RowCount; ++r) {
+        controls.emplace_back(EditNames[r], Qt::StrongFocus);
+        controls.emplace_back(EditAnswers[r], Qt::StrongFocus);
+    }
+    for (const auto& [control, policy] : controls) {
+        control->setFocusPolicy(Reachable(control) ? policy : Qt::NoFocus);
+    }
+    if (Reachable(meResult)) {
+        meResult->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // While the report area is not seen, a control that is seen keeps the focus; otherwise the first one
+    // seen takes it, or the window itself when none is.
+    const auto takesFocus = [](const auto& entry) { return entry.first->focusPolicy() != Qt::NoFocus; };
+    const QWidget* focused = focusWidget();
+    if (focused != nullptr && std::any_of(controls.begin(), controls.end(), [&](const auto& entry) {
+            return takesFocus(entry) && (entry.first == focused || entry.first->isAncestorOf(focused));
+        })) {
+        return;
+    }
+    if (const auto seen = std::find_if(controls.begin(), controls.end(), takesFocus);
+        seen != controls.end()) {
+        seen->first->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TForm1::SetGroupState(GroupState state) {
+    groupState_ = state;
+    mmOutlierFactor->setEnabled(state == GroupState::Loaded);
 }
 
 void TForm1::ShowCounts(int32_t m, int32_t n) {
@@ -570,13 +685,18 @@ void TForm1::RunAnalysis() {
     seValueExtrim->interpretText();
     const std::vector<zevo::ExpertRow> rows = LoadedRows();
     const std::string groupCode = Utf8(edCodeGroup->text());
-    const zevo::AnalysisInput input{rows, groupCode, seValueExtrim->value()};
+    zevo::AnalysisInput input{rows, groupCode, seValueExtrim->value()};
+    input.statistics = mmStatistics->isChecked();
+    input.baselineCache = &baselineCache_;
     // A group the run refuses keeps its report area as it was; the status bar says why, as the command
     // line does on its error output.
-    if (const zevo::Status ran = zevo::RunAnalysis(state_, input, services_.locale, report_); !ran) {
-        SetStatusText(RunRefusedText + Text(ran.error().message));
+    zevo::Result<zevo::AnalysisResults> results = zevo::ComputeAnalysis(state_, input, services_.locale);
+    if (!results) {
+        SetStatusText(RunRefusedText + Text(results.error().message));
         return;
     }
+    results_ = std::move(results).value();
+    zevo::WriteReport(*results_, services_.locale, report_);
     meResult->setUpdatesEnabled(false);
     meResult->setPlainText(Text(zevo::JoinReportLines(report_.Lines())));
     meResult->setUpdatesEnabled(true);
@@ -604,7 +724,7 @@ void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::p
 }
 
 zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
-    groupState_ = GroupState::LoadFailed;
+    SetGroupState(GroupState::LoadFailed);
     HideAllRows();
     // Rows are filled file by file as the loop reads them; a failure keeps the rows filled so far, the
     // failing one in part, as the user last saw them.
@@ -632,7 +752,7 @@ zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
-    groupState_ = GroupState::Loaded;
+    SetGroupState(GroupState::Loaded);
     return {};
 }
 
@@ -640,7 +760,7 @@ void TForm1::mmOpenClick() {
     RunOpenCommand([this]() -> std::optional<std::filesystem::path> {
         const zevo::FileDialogRequest request{.title = "Ввод данных группы экспертов",
                                               .filter = CryFilter,
-                                              .startFolder = FolderBelowProgram("Groups"),
+                                              .startFolder = FolderBelowProgram(zevo::GroupsFolderName),
                                               .fileName = QString(),
                                               .confirmOverwrite = false};
         const std::optional<QString> chosen = services_.dialogs.ChooseFileToOpen(this, request);
@@ -657,6 +777,7 @@ void TForm1::OpenGroupAt(const QString& folderOrFile) {
         const std::filesystem::path path = zevo::PathOf(info.absoluteFilePath());
         return info.isDir() ? path : zevo::FolderOfChosenFile(path);
     });
+    SettleFocus();
 }
 
 void TForm1::mmSaveResultClick() {
@@ -664,14 +785,18 @@ void TForm1::mmSaveResultClick() {
     const zevo::FileDialogRequest request{
         .title = "Запись экспертных оценок в rtf.файл",
         .filter = ReportFilter,
-        .startFolder = FolderBelowProgram("Results"),
-        .fileName = zevo::TextOf(programFolder_ / "Results" / zevo::PathOf(Text(fileName))),
+        .startFolder = FolderBelowProgram(zevo::ResultsFolderName),
+        .fileName = zevo::TextOf(programFolder_ / zevo::ResultsFolderName / zevo::PathOf(Text(fileName))),
         .confirmOverwrite = true};
     const std::optional<QString> chosen = services_.dialogs.ChooseFileToSave(this, request);
     if (!chosen) {
         return;
     }
-    const std::vector<std::string> lines = zevo::SplitReportText(Utf8(meResult->toPlainText()));
+    const QString report = meResult->toPlainText();
+    if (!ConfirmUnencodable(CharactersWindows1251Lacks(Utf8(report)), "В отчете")) {
+        return;
+    }
+    const std::vector<std::string> lines = zevo::SplitReportText(Utf8(report));
     if (const zevo::Status written =
             zevo::WriteFileAtomically(zevo::PathOf(*chosen), zevo::EncodeReportFile(lines));
         !written) {
@@ -710,6 +835,25 @@ void TForm1::mmZoomClick() {
     }
 }
 
+void TForm1::mmStatisticsClick() {
+    // The switch shows at once on the group held, as a new run would.
+    if (GroupLoaded()) {
+        RunAnalysis();
+    }
+}
+
+void TForm1::mmOutlierFactorClick() {
+    seValueExtrim->interpretText();
+    zevo::TOutlierFactorDialog dialog(seValueExtrim->value(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    // The window's own field takes the factor too, so that "Ввод" and F9 go on with it.
+    seValueExtrim->setValue(dialog.Factor());
+    RunAnalysis();
+    SetFontCommandsEnabled(true);
+}
+
 void TForm1::mmAboutClick() {
     if (aboutBox_ != nullptr) {
         aboutBox_->ShowWithoutWaiting();
@@ -722,9 +866,13 @@ void TForm1::EditNameClick(QLineEdit* field) {
 }
 
 void TForm1::mmSaveDataClick() {
+    if (!GroupLoaded()) {
+        ShowError(Utf8(NoGroupToSaveText));
+        return;
+    }
     const zevo::FileDialogRequest request{.title = "Запись групповых данных в *.cry файл",
                                           .filter = GroupDataFilter,
-                                          .startFolder = FolderBelowProgram("Data"),
+                                          .startFolder = FolderBelowProgram(zevo::DataFolderName),
                                           .fileName = edCodeGroup->text() + ".cry",
                                           .confirmOverwrite = true};
     const std::optional<QString> chosen = services_.dialogs.ChooseFileToSave(this, request);
@@ -734,6 +882,17 @@ void TForm1::mmSaveDataClick() {
     const std::vector<zevo::ExpertRow> rows = LoadedRows();
     const auto n = static_cast<std::size_t>(std::clamp(state_.n, 0, zevo::MaxObjects));
     const std::span<const std::string> objectNames(state_.ObjectNames.data(), n);
+    std::size_t lacking = 0;
+    for (const zevo::ExpertRow& row : rows) {
+        lacking += CharactersWindows1251Lacks(row.name) + CharactersWindows1251Lacks(row.assessmentDate) +
+                   CharactersWindows1251Lacks(row.answers);
+    }
+    for (const std::string& name : objectNames) {
+        lacking += CharactersWindows1251Lacks(name);
+    }
+    if (!ConfirmUnencodable(lacking, "В данных группы")) {
+        return;
+    }
     if (const zevo::Status saved =
             zevo::SaveGroupDataFile(lineBuffer_, zevo::PathOf(*chosen), services_.key, rows, objectNames);
         !saved) {
@@ -745,7 +904,7 @@ void TForm1::mmGroupDataClick() {
     BusyCursor busy;
     const zevo::FileDialogRequest request{.title = "Ввод данных экспертов из файла данных по группе",
                                           .filter = CryFilter,
-                                          .startFolder = FolderBelowProgram("Data"),
+                                          .startFolder = FolderBelowProgram(zevo::DataFolderName),
                                           .fileName = QString(),
                                           .confirmOverwrite = false};
     const std::optional<QString> chosen = services_.dialogs.ChooseFileToOpen(this, request);
@@ -759,7 +918,7 @@ void TForm1::mmGroupDataClick() {
 }
 
 zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
-    groupState_ = GroupState::LoadFailed;
+    SetGroupState(GroupState::LoadFailed);
     HideAllRows();
     zevo::GroupDataContents contents;
     // A refused file changes nothing but the hidden rows: the counts of the group held stay with it.
@@ -799,6 +958,6 @@ zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
     mmSave->setEnabled(true);
     gbNum->raise();
     SetStatusText(InstructionText);
-    groupState_ = GroupState::Loaded;
+    SetGroupState(GroupState::Loaded);
     return {};
 }

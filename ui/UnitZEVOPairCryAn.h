@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include "analysis/AnalysisResults.h"
 #include "core/AnalysisState.h"
 #include "core/ExpertRow.h"
 #include "core/LocaleServices.h"
@@ -15,6 +16,7 @@
 #include "core/Result.h"
 #include "files/CipherKey.h"
 #include "files/LineBuffer.h"
+#include "statistics/EntropyBaseline.h"
 #include "ui/Platform.h"
 
 class QAction;
@@ -66,10 +68,13 @@ public:
 
     // The program folder stored when the window was first shown.
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
-    // What other windows read of the loaded group and its last run. The state's derived arrays and the
-    // report lines are those of the last run that ended well; analysisFinished() says when they change.
+    // What other windows read of the loaded group and its last run: the state's counts and names are the
+    // loaded group's, its derived arrays and the report lines those of the last run that ended well
+    // (analysisFinished() says when they change).
     const zevo::AnalysisState& State() const { return state_; }
     const zevo::ReportLines& LastReport() const { return report_; }
+    // Every result of the last run that ended well; none before the first one.
+    const zevo::AnalysisResults* LastResults() const { return results_ ? &*results_ : nullptr; }
     // The expert row r (0-based) as its two fields hold it.
     zevo::ExpertRow Row(int r) const;
     // The rows of the m experts of the loaded group, as their fields hold them now.
@@ -81,6 +86,12 @@ public:
 
     // Opens the group of a folder or of a file in one, as if chosen in the open dialog.
     void OpenGroupAt(const QString& folderOrFile);
+
+    // The area that holds the boxes, the report area and the rows.
+    QWidget* ClientArea() const { return client_; }
+    // Whether the user can see and reach `control`: shown, enabled and not covered by a control stacked
+    // in front of it (the boxes share one place; the tall report area covers the answer fields).
+    bool Reachable(const QWidget* control) const;
 
     // The menu bar's items, left to right: Open, Save and the two Font commands as picture buttons on
     // the bar itself, then the menus Данные, Анализ and Справка (public: other windows add their
@@ -96,6 +107,8 @@ public:
     QMenu* mmReport = nullptr;
     QAction* mmAnalysis = nullptr;
     QAction* mmZoom = nullptr;
+    QAction* mmOutlierFactor = nullptr; // enabled while a group is loaded
+    QAction* mmStatistics = nullptr;    // checkable, off at start: the significance tests after the report
     QMenu* mmHelp = nullptr;
     QAction* mmAbout = nullptr;
     // Where the system menu's "О программе" lives when there is no system menu to put it in.
@@ -137,6 +150,10 @@ public slots:
     void bbValueExtrimClick();
     void mmAnalysisClick();
     void mmZoomClick();
+    // Asks for the outlier factor in a dialog and, on OK, runs the analysis with it.
+    void mmOutlierFactorClick();
+    // The significance tests switched on or off: the next runs add their section, or not.
+    void mmStatisticsClick();
     void mmAboutClick();
     void mmSaveDataClick();
     void mmGroupDataClick();
@@ -161,6 +178,10 @@ protected:
 #endif
 
 private:
+    // Whether the rows and the state hold one whole group: a load that failed part way leaves rows of
+    // the new group beside the state of the old one, which no run may mix.
+    enum class GroupState { None, Loaded, LoadFailed };
+
     void BuildControls();
     void BuildMenu();
     void BuildStatusBar();
@@ -176,25 +197,33 @@ private:
     zevo::Status LoadGroupDataFile(const std::filesystem::path& file);
     void HideAllRows();
     void SetRow(int r, const zevo::ExpertRow& row);
+    void SetGroupState(GroupState state);
+    // After every command: hidden and covered controls take no focus, and the focus goes to the report
+    // area or, while it is not seen, stays on a control that is.
+    void SettleFocus();
     void ShowCounts(int32_t m, int32_t n);
     void SetFontCommandsEnabled(bool enabled);
     void SetReportHeight(int height, int tag);
     void SetReportFontSize(int points);
     void SetStatusText(const QString& text);
     void ShowError(const std::string& message);
-    QString FolderBelowProgram(const char* name) const;
+    // Asks before `count` characters that Windows-1251 lacks are written as "?"; true to go on.
+    bool ConfirmUnencodable(std::size_t count, const QString& where);
+    QString FolderBelowProgram(std::string_view name) const;
 
     zevo::WindowServices services_;
+    QWidget* client_ = nullptr;
     std::filesystem::path programFolder_;
     bool shownBefore_ = false;
     bool taskbarHidden_ = false;
-    // Whether the rows and the state hold one whole group: a load that failed part way leaves rows of
-    // the new group beside the state of the old one, which no run may mix.
-    enum class GroupState { None, Loaded, LoadFailed };
     GroupState groupState_ = GroupState::None;
     TAboutBox* aboutBox_ = nullptr;
     zevo::MenuBarStyle* menuBarStyle_ = nullptr;
     zevo::AnalysisState state_;
     zevo::ReportLines report_;
+    std::optional<zevo::AnalysisResults> results_;
+    // The chance baselines of the entropy concordance depend only on the group's size: each is
+    // simulated once per program run.
+    zevo::EntropyBaselineCache baselineCache_;
     zevo::LineBuffer lineBuffer_;
 };

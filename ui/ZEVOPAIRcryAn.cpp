@@ -1,19 +1,33 @@
 // The desktop program: the main window, the hidden About box and the event loop.
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
+#include <QLocale>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "core/LocaleServices.h"
+#include "core/Version.h"
 #include "files/CipherKey.h"
+#include "files/FileIO.h"
+#include "files/UserFolders.h"
 #include "ui/About.h"
+#include "ui/CollectCommands.h"
+#include "ui/PathText.h"
 #include "ui/Platform.h"
+#include "ui/Translations.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
 int main(int argc, char* argv[]) {
+    zevo::PrepareProcessForFileWrites();
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZEVO-Pair");
-    QApplication::setApplicationVersion("2.01");
+    QApplication::setApplicationVersion(QString::fromUtf8(zevo::ProgramVersion.data(), static_cast<qsizetype>(zevo::ProgramVersion.size())));
+    QApplication::setDesktopFileName("org.zevopair.ZevoPair");
+    // Qt's dialogs speak the user's language; the window's own texts are Russian whatever it is.
+    zevo::InstallQtTranslations(application, QLocale::system());
 
     zevo::QtMessageBoxes messages;
     zevo::Result<zevo::CipherKey> key = zevo::CipherKey::FromEnvironment();
@@ -26,12 +40,22 @@ int main(int argc, char* argv[]) {
     zevo::QtFileDialogs dialogs;
     zevo::SystemTaskbar taskbar;
 
+    // Installed, the program's own folder is not the user's to write: Groups, Data and Results are then
+    // the user's, below the Documents folder that Qt knows, by the rule the command line follows too.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const zevo::Result<zevo::UserFolders> folders = zevo::UserFoldersOfThisProgram(
+        documents.isEmpty() ? std::nullopt : std::optional<std::filesystem::path>(zevo::PathOf(documents)));
+    if (!folders) {
+        messages.ShowError(nullptr, QString::fromStdString(folders.error().message));
+    }
+
     TForm1 form(zevo::WindowServices{.locale = *locale,
                                      .dialogs = dialogs,
                                      .messages = messages,
                                      .taskbar = taskbar,
-                                     .key = std::move(key).value(),
-                                     .programFolder = {}});
+                                     .key = key.value(),
+                                     .programFolder = folders ? folders->base : std::filesystem::path()});
+    zevo::CollectCommands collect(&form, *locale, dialogs, messages, key.value());
     TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
     form.show();

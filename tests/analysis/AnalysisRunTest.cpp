@@ -136,5 +136,26 @@ TEST_F(AnalysisRunTest, RunsAgainToTheSameReportAndTakesANewGroupName) {
     EXPECT_EQ(state_.groupCode, "Renamed");
 }
 
+TEST_F(AnalysisRunTest, ControlCharactersOfEveryTextFieldShowAsQuestionMarks) {
+    // ESC sequences, line breaks and a C1 control in the expert names, dates, object names and the group
+    // code give the report of the same texts with "?" in their place: the same lines, none broken.
+    const std::string esc = "\x1b]0;title\x07";
+    Load({{"Iva" + esc + "nov", 1, "05.11\n2012", "110"}, {"B\r\nB", 2, "\x1b[2J", "011"}},
+         {"Al\npha", "\x1b[31mBeta", "Gam\u009bma"});
+    ASSERT_TRUE(Run("G\n7\x1b"));
+    const ReportLines dirty = report_;
+    Load({{"Iva?]0;title?nov", 1, "05.11?2012", "110"}, {"B??B", 2, "?[2J", "011"}},
+         {"Al?pha", "?[31mBeta", "Gam?ma"});
+    ASSERT_TRUE(Run("G?7?"));
+    EXPECT_EQ(dirty, report_);
+    for (const std::string& line : dirty.Lines()) {
+        for (const char c : line) {
+            EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
+        }
+    }
+    EXPECT_EQ(dirty[0],
+              "       Анализ парных сравнений для группы: G?7?  Дата: " + locale_->CurrentDateTime());
+}
+
 } // namespace
 } // namespace zevo

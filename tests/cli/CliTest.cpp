@@ -99,6 +99,26 @@ TEST_F(CliTest, DoubleDashEndsTheOptionsSoAPathMayBeginWithADash) {
     EXPECT_EQ(unended.status, 2);
 }
 
+TEST_F(CliTest, ControlCharactersInAFolderNameAndTheFilesNeitherReachTheTerminalNorSplitALine) {
+    const fs::path folder = dir_ / "G\n7\x1b[31m";
+    fs::create_directories(folder);
+    const std::vector<std::string> objects = {"A\x1b]0;x\x07", "B\x1b[1mB", "C"};
+    WriteAnswerFile(folder / "aPair.cry", AnswerFile("Iva\x1b[2Jnov", objects, "110"));
+    WriteAnswerFile(folder / "bPair.cry", AnswerFile("Petrov\x7f", objects, "011"));
+    const Outcome screen = Run({"report", folder.string()});
+    ASSERT_EQ(screen.status, 0) << screen.err;
+    EXPECT_EQ(screen.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(screen.out.find('\x7f'), std::string::npos);
+    EXPECT_TRUE(screen.out.starts_with("       Анализ парных сравнений для группы: G?7?[31m  Дата: "));
+    ASSERT_EQ(Run({"report", folder.string(), "--output", (dir_ / "r.rtf").string()}).status, 0);
+    const std::string bytes = ReadBytes(dir_ / "r.rtf");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = bytes.find('\n', at)) != std::string::npos; ++at, ++lines) {
+        EXPECT_EQ(bytes[at - 1], '\r') << "a bare line feed at byte " << at;
+    }
+    EXPECT_EQ(lines, static_cast<std::size_t>(std::count(screen.out.begin(), screen.out.end(), '\n')));
+}
+
 TEST_F(CliTest, JsonGoesToStandardOutputOrAFileAlike) {
     const fs::path group = MakeGroup();
     const Outcome screen = Run({"report", group.string(), "--format", "json"});
@@ -151,6 +171,23 @@ TEST_F(CliTest, ManyGroupsGiveTheFilesOfSingleCalls) {
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
     }
+}
+
+TEST_F(CliTest, ManyGroupsShowAProgressBarOnATerminalOnly) {
+    const fs::path group = MakeGroup();
+    fixtures::TempDir other;
+    const fs::path second = other / "H8";
+    fs::rename(MakeGroupIn(other.path()), second);
+    environment_.errorsToTerminal = true;
+    const Outcome o =
+        Run({"report", group.string(), second.string(), "--output-dir", (dir_ / "out").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("] 1/2"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("] 2/2"), std::string::npos) << o.err;
+    EXPECT_TRUE(o.err.ends_with("\r")) << "the bar is wiped at the end";
+    EXPECT_EQ(o.out, "2 groups: 2 done, 0 refused\n");
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "G7 Pair.rtf"));
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "H8 Pair.rtf"));
 }
 
 TEST_F(CliTest, ManyGroupsWithOneCodeTwiceWriteNothing) {

@@ -7,6 +7,7 @@
 #include "cli/Cli.h"
 #include "core/LocaleServices.h"
 #include "core/Windows1251.h"
+#include "files/FileIO.h"
 #include "files/UnitPC1.h"
 #include "fixtures/GroupFixtures.h"
 
@@ -23,7 +24,9 @@ struct Sample {
     const char* expected; // file in tests/fixtures/reports
 };
 
-void PrintTo(const Sample& s, std::ostream* os) { *os << s.group << " under " << s.locale; }
+void PrintTo(const Sample& s, std::ostream* os) {
+    *os << s.group << " under " << s.locale;
+}
 
 std::string Report(const std::vector<std::string>& args, const char* locale) {
     std::ostringstream out;
@@ -34,7 +37,8 @@ std::string Report(const std::vector<std::string>& args, const char* locale) {
 }
 
 std::string Expected(const Sample& s) {
-    std::string text = fixtures::ReadBytes(fixtures::SourceDir() / "tests/fixtures/reports" / s.expected);
+    std::string text =
+        fixtures::ReadBytes(fixtures::SourceDir() / "tests/fixtures/reports" / PathFromUtf8(s.expected));
     const std::string date = CreateLocaleServices(s.locale, kWhen)->CurrentDateTime();
     text.replace(text.find("{DATE}"), 6, date);
     return text;
@@ -44,8 +48,8 @@ class SampleReport : public testing::TestWithParam<Sample> {};
 
 TEST_P(SampleReport, MatchesTheIndependentCalculationLineByLine) {
     const Sample& s = GetParam();
-    const fs::path folder = fixtures::SourceDir() / "examples/Groups" / s.group;
-    std::istringstream actual(Report({"report", folder.string()}, s.locale));
+    const fs::path folder = fixtures::SourceDir() / "examples/Groups" / PathFromUtf8(s.group);
+    std::istringstream actual(Report({"report", PathUtf8(folder)}, s.locale));
     std::istringstream expected(Expected(s));
     int number = 0;
     for (std::string want; std::getline(expected, want); ++number) {
@@ -59,10 +63,11 @@ TEST_P(SampleReport, MatchesTheIndependentCalculationLineByLine) {
 
 TEST_P(SampleReport, GroupDataFileReportsLikeTheFolderBarTheCodes) {
     const Sample& s = GetParam();
-    const fs::path data = fixtures::SourceDir() / "examples/Data" / (std::string(s.group) + ".cry");
-    const std::string fromData = Report({"report", data.string()}, s.locale);
-    const std::string fromFolder =
-        Report({"report", (fixtures::SourceDir() / "examples/Groups" / s.group).string()}, s.locale);
+    const fs::path data =
+        fixtures::SourceDir() / "examples/Data" / PathFromUtf8(std::string(s.group) + ".cry");
+    const std::string fromData = Report({"report", PathUtf8(data)}, s.locale);
+    const std::string fromFolder = Report(
+        {"report", PathUtf8(fixtures::SourceDir() / "examples/Groups" / PathFromUtf8(s.group))}, s.locale);
     // The expert list is the only place the codes show; a group data file stores none, so each is 1.
     std::istringstream a(fromData);
     std::istringstream b(fromFolder);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace zevo {
 namespace {
@@ -64,6 +65,77 @@ TEST(ReportFormatter, RightAlignsFieldsAndNeverCutsThem) {
     EXPECT_EQ(f("%4.0f%5.1f%4.0f%5.2f", {12.0L, 0.8L, 50.0, 0.4L}), "  12  0.8  50 0.40");
     EXPECT_EQ(f("%5.1f %s  %s", {62.5L, "%", "Alpha"}), " 62.5 %  Alpha");
     EXPECT_EQ(f("100%% of %d", {3}), "100% of 3");
+}
+
+// The shortcut of AppendFixed and of %f against the rule taken literally, where they could part: values
+// within a few units of the last place of a decimal half, at every number of decimals the report
+// uses, of both signs and magnitudes up to the largest the report prints, plus random values.
+TEST(FixedShortcut, AgreesWithTheExactRuleNearDecimalHalves) {
+    std::vector<long double> values;
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        const long double scale = std::pow(10.0L, decimals);
+        for (const long double whole :
+             {0.0L, 1.0L, 2.0L, 6.0L, 12.0L, 99.0L, 123.0L, 999.0L, 4096.0L, 1e6L}) {
+            for (int last = 0; last < 10; ++last) {
+                const long double half = (whole * scale + last + 0.5L) / scale;
+                long double below = half;
+                long double above = half;
+                for (int step = 0; step < 40; ++step) {
+                    values.push_back(below);
+                    values.push_back(above);
+                    below = std::nextafter(below, 0.0L);
+                    above = std::nextafter(above, 2 * half + 1);
+                }
+                // Farther off, where the shortcut's margin ends.
+                for (const long double offset : {1e-16L, 1e-15L, 1e-14L, 1e-13L, 1e-12L, 1e-10L}) {
+                    values.push_back(half * (1 + offset));
+                    values.push_back(half * (1 - offset));
+                }
+            }
+        }
+    }
+    std::mt19937_64 random(20240611);
+    std::uniform_real_distribution<double> uniform(0.0, 200.0);
+    for (int k = 0; k < 20000; ++k) {
+        values.push_back(static_cast<long double>(uniform(random)) / (1 + k % 7));
+    }
+    const std::size_t count = values.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        values.push_back(-values[k]);
+    }
+
+    const ReportFormatter comma(",");
+    const ReportFormatter wide("\u066B"); // a separator of two bytes in UTF-8
+    int differences = 0;
+    for (const long double value : values) {
+        for (int decimals = 0; decimals <= 4 && differences < 10; ++decimals) {
+            std::string exact;
+            AppendFixedExact(exact, value, decimals, ",");
+            std::string fast;
+            AppendFixed(fast, value, decimals, ",");
+            const std::string format = "%." + std::to_string(decimals) + "f";
+            std::string wideExact;
+            AppendFixedExact(wideExact, value, decimals, "\u066B");
+            if (fast != exact || comma(format, {value}) != exact || wide(format, {value}) != wideExact) {
+                ++differences;
+                ADD_FAILURE() << "value " << static_cast<double>(value) << " with " << decimals
+                              << " decimals: exact " << exact << ", shortcut " << fast << ", formatter "
+                              << comma(format, {value});
+            }
+        }
+    }
+}
+
+TEST(ReportFormatter, WritesControlCharactersOfTextsAsQuestionMarks) {
+    const ReportFormatter f(".");
+    // ESC, LF, CR, TAB, DEL and the C1 control CSI (U+009B) are one character each, and stay one.
+    EXPECT_EQ(f("%8s|", {"\x1b[31mA"}), "  ?[31mA|");
+    EXPECT_EQ(f("%s", {"a\nb\rc\td\x7f"
+                       "e\u009bf"}),
+              "a?b?c?d?e?f");
+    EXPECT_EQ(f("%6s", {"Ж\u009b"}), "    Ж?");
+    // Letters beyond ASCII that share the lead byte of C1 controls are kept.
+    EXPECT_EQ(f("%s", {"\u00a0\u00a9\u00bf"}), "\u00a0\u00a9\u00bf");
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 #include "core/ReportLines.h"
 #include "core/Windows1251.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace zevo {
 namespace {
@@ -33,6 +36,43 @@ TEST(Text, CountsAndCutsCharactersNotBytes) {
     EXPECT_EQ(FirstChars("Short", 9), "Short");
     EXPECT_EQ(QuoteForMessage("a\tb\x01"), "a?b?");
     EXPECT_EQ(QuoteForMessage("абвгд", 3), "абв...");
+}
+
+// The decoder stands in for ICU's on systems without it, so it must split ill-formed text exactly as the
+// Unicode standard recommends: one unit per longest start that could have become a character.
+TEST(Text, DecodesUtf8AndPassesOverIllFormedSequences) {
+    struct Case {
+        std::string text;
+        std::vector<int32_t> codePoints;
+    };
+    const Case cases[] = {
+        {"aЖ€😀", {'a', 0x416, 0x20AC, 0x1F600}},
+        {"\xff\xc0\x80", {-1, -1, -1}},         // never a lead byte; overlong two-byte form
+        {"\xe0\x80\x80", {-1, -1, -1}},         // overlong three-byte form
+        {"\xed\xa0\x80", {-1, -1, -1}},         // a surrogate
+        {"\xf4\x90\x80\x80", {-1, -1, -1, -1}}, // above U+10FFFF
+        {"\xe2\x82x", {-1, 'x'}},               // cut short: one unit
+        {"\xf0\x9f\x98", {-1}},                 // cut off at the end
+        {"\x80\xbf", {-1, -1}},                 // lone continuation bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<int32_t> decoded;
+        std::string again;
+        for (std::size_t i = 0; i < c.text.size();) {
+            decoded.push_back(NextCodePoint(c.text, i));
+            if (decoded.back() >= 0) {
+                AppendUtf8(again, static_cast<char32_t>(decoded.back()));
+            }
+        }
+        EXPECT_EQ(decoded, c.codePoints);
+        const bool valid = std::find(decoded.begin(), decoded.end(), -1) == decoded.end();
+        EXPECT_EQ(IsValidUtf8(c.text), valid);
+        if (valid) {
+            EXPECT_EQ(again, c.text);
+        }
+    }
+    EXPECT_EQ(QuoteForMessage("a\xe2\x82z"), "a?z");
 }
 
 TEST(ReportFile, IsWindows1251WithCrLfAfterEveryLine) {

@@ -26,7 +26,7 @@ const std::vector<std::string> ThreeObjects = {"Первый", "Второй", "
 class AnswerFiles : public testing::Test {
 protected:
     std::filesystem::path Group(const std::string& name = "G7") {
-        const std::filesystem::path folder = dir_ / name;
+        const std::filesystem::path folder = dir_ / PathFromUtf8(name);
         std::filesystem::create_directories(folder);
         return folder;
     }
@@ -144,13 +144,13 @@ TEST_F(AnswerFiles, TheStepsFillEachRowAsItIsReadAndEqualTheResult) {
     petrov.code = "23";
     WriteAnswerFile(folder / "PetrovPair.cry", petrov);
     WriteAnswerFile(folder / "IvanovPair.cry", AnswerFile("Иванов", ThreeObjects, "110"));
-    WriteBytes(folder / "Группа 3.cry", "a group data file, which only names the folder");
+    WriteBytes(folder / PathFromUtf8("Группа 3.cry"), "a group data file, which only names the folder");
 
     const ExpertRow earlier{.name = "old", .code = 9, .assessmentDate = "old date", .answers = "old"};
     StepRecorder steps({earlier, earlier, earlier});
     LineBuffer windowBuffer;
     const Result<OpenedGroup> stepped =
-        OpenGroupFolder(FolderOfChosenFile(folder / "Группа 3.cry"), key_, *locale_, windowBuffer, steps);
+        OpenGroupFolder(FolderOfChosenFile(folder / PathFromUtf8("Группа 3.cry")), key_, *locale_, windowBuffer, steps);
     ASSERT_TRUE(stepped.ok()) << stepped.error().message;
     EXPECT_EQ(steps.calls, (std::vector<std::string>{"before 0", "name 0 Иванов", "read 0", "before 1",
                                                      "name 1 Петров", "read 1"}));
@@ -207,8 +207,10 @@ TEST_F(AnswerFiles, GroupCodeIsTheFolderOwnName) {
     EXPECT_EQ(GroupCodeOfFolder("/prog/Groups/G7/"), "G7");
     EXPECT_EQ(GroupCodeOfFolder("/prog/Groups/G7//"), "G7");
     EXPECT_EQ(GroupCodeOfFolder("/prog/Groups/G7/."), "G7");
-    EXPECT_EQ(GroupCodeOfFolder("Groups/Группа 1"), "Группа 1");
-    EXPECT_EQ(GroupCodeOfFolder("/"), "");
+    EXPECT_EQ(GroupCodeOfFolder(PathFromUtf8("Groups/Группа 1")), "Группа 1");
+#ifndef _WIN32
+    EXPECT_EQ(GroupCodeOfFolder("/"), ""); // on Windows the root of a drive is named by its drive
+#endif
     EXPECT_EQ(FolderOfChosenFile("/prog/Groups/G7/aPair.cry"), "/prog/Groups/G7");
     EXPECT_EQ(GroupCodeOfFolder(FolderOfChosenFile("/prog/Groups/G7/any.cry")), "G7");
 }

@@ -191,12 +191,12 @@ TEST_F(GroupData, AnUnreadableFileIsNamed) {
 
 TEST_F(GroupData, GroupCodeIsTheFileNameWithoutItsLastFourCharacters) {
     EXPECT_EQ(GroupCodeOfDataFile("/prog/Data/G7.cry"), "G7");
-    EXPECT_EQ(GroupCodeOfDataFile("Группа 12.cry"), "Группа 12");
+    EXPECT_EQ(GroupCodeOfDataFile(PathFromUtf8("Группа 12.cry")), "Группа 12");
     EXPECT_EQ(GroupCodeOfDataFile("/d/x.CRY"), "x");
     EXPECT_EQ(GroupCodeOfDataFile("/d/G7.txt"), "G7");
     EXPECT_EQ(GroupCodeOfDataFile("/d/.cry"), "");
-    EXPECT_EQ(GroupCodeOfDataFile("/d/Гр.c"), "");
-    EXPECT_EQ(GroupCodeOfDataFile("/d/Гр.cr"), "Г");
+    EXPECT_EQ(GroupCodeOfDataFile(PathFromUtf8("/d/Гр.c")), "");
+    EXPECT_EQ(GroupCodeOfDataFile(PathFromUtf8("/d/Гр.cr")), "Г");
 }
 
 TEST_F(GroupData, APlainTextOver16500BytesIsRefusedAndNothingIsWritten) {

@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "WindowFixture.h"
@@ -40,6 +42,18 @@ TEST_F(AboutBox, ShowsWithoutWaitingAndTwiceChangesNothing) {
     // The main window stays usable meanwhile.
     form().mmZoom->trigger();
     EXPECT_EQ(form().meResult->property("tag").toInt(), 1);
+}
+
+TEST_F(AboutBox, ShowsCentredOnTheScreenFromTheFirstShowOn) {
+    for (int showing = 0; showing < 2; ++showing) {
+        form().mmAbout->trigger();
+        ASSERT_TRUE(about_->isVisible());
+        QApplication::processEvents();
+        const QPoint centre = about_->screen()->availableGeometry().center();
+        const QPoint shown = about_->frameGeometry().center();
+        EXPECT_LE((shown - centre).manhattanLength(), 1) << showing;
+        about_->hide();
+    }
 }
 
 TEST_F(AboutBox, OtherSystemCommandsDoNotShowIt) {

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ui/DecimalSpinEdit.h"
+
 #include "WindowFixture.h"
 #include "ui/PathText.h"
 
@@ -29,6 +31,8 @@ struct Seen {
     bool reportBuilt = false; // the report area holds a report instead of the text put there before
     bool fontCommandsEnabled = false;
     bool aboutShown = false;
+    int factorDialogs = 0; // how often the outlier factor dialog was shown
+    double factor = 0;
 
     bool operator==(const Seen&) const = default;
 };
@@ -38,7 +42,7 @@ void PrintTo(const Seen& seen, std::ostream* out) {
          << "\", font " << seen.fontSize << ", tag " << seen.reportTag << ", report "
          << (seen.reportBuilt ? "built" : "kept") << ", font commands "
          << (seen.fontCommandsEnabled ? "on" : "off") << ", about " << (seen.aboutShown ? "shown" : "hidden")
-         << "}";
+         << ", factor dialogs " << seen.factorDialogs << ", factor " << seen.factor << "}";
 }
 
 enum class Way { Menu, Shortcut, Button };
@@ -76,33 +80,9 @@ protected:
         seen.reportBuilt = form_->meResult->toPlainText() != EditedText;
         seen.fontCommandsEnabled = form_->mmFSizeMn->isEnabled() && form_->mmFSizePl->isEnabled();
         seen.aboutShown = about_->isVisible();
+        seen.factorDialogs = static_cast<int>(factorAnswer_.offered.size());
+        seen.factor = form_->seValueExtrim->value();
         return seen;
-    }
-
-    // The menu of the bar that holds `action`, or nothing when the action sits on the bar itself.
-    QMenu* MenuOf(const QAction* action) {
-        for (QAction* item : form_->MainMenu1->actions()) {
-            if (item == action) {
-                return nullptr;
-            }
-            if (QMenu* menu = item->menu(); menu != nullptr && menu->actions().contains(action)) {
-                return menu;
-            }
-        }
-        ADD_FAILURE() << action->objectName().toStdString() << " is on no menu";
-        return nullptr;
-    }
-
-    // A mouse click on the bar's item, or on the menu's title and then on the item in the menu.
-    void ClickThroughMenu(QAction* action) {
-        QMenuBar* bar = form_->MainMenu1;
-        QMenu* menu = MenuOf(action);
-        QAction* onBar = menu != nullptr ? menu->menuAction() : action;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(onBar).center());
-        if (menu != nullptr) {
-            ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        }
     }
 
     void PressKeys(const QKeySequence& keys) {
@@ -113,6 +93,10 @@ protected:
         QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form_.get(),
                         combination.key(), combination.keyboardModifiers());
     }
+
+    // Any command that shows the factor dialog gets it answered, so that a wrong wiring shows instead
+    // of waiting for ever.
+    FactorDialogAnswer factorAnswer_{"2,5", true};
 };
 
 TEST_P(Command, ReachesItsOwnHandlerAndNoOther) {
@@ -120,11 +104,17 @@ TEST_P(Command, ReachesItsOwnHandlerAndNoOther) {
     const std::filesystem::path folder = WriteTestGroup("G7");
     OpenThroughDialog(folder / "A2Pair.cry");
     if (command.fromGroupData) {
+        // A window that has loaded only the group data file, so that F8 uncovers the outlier box.
         dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
         form_->mmSaveData->trigger();
+        RecreateWindow();
         dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
         form_->mmGroupData->trigger();
         ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
+    }
+    if (command.way == Way::Button) {
+        form_->mmZoom->trigger();
+        ASSERT_TRUE(form_->Reachable(form_->bbValueExtrim)) << "the outlier box stands in front";
     }
     form_->meResult->setPlainText(EditedText);
     dialogs_.openRequests.clear();
@@ -140,7 +130,6 @@ TEST_P(Command, ReachesItsOwnHandlerAndNoOther) {
         PressKeys(command.keys);
         break;
     case Way::Button:
-        ASSERT_TRUE(form_->bbValueExtrim->isVisible());
         QTest::mouseClick(form_->bbValueExtrim, Qt::LeftButton);
         break;
     }
@@ -162,6 +151,13 @@ const auto GroupDataDialog = [](Seen& s) {
 };
 const auto SaveDataDialog = [](Seen& s) { s.saveDialog = "Запись групповых данных в *.cry файл"; };
 const auto Analysis = [](Seen& s) {
+    s.reportBuilt = true;
+    s.reportTag = 1;
+    s.fontCommandsEnabled = true;
+};
+const auto Factor = [](Seen& s) {
+    s.factorDialogs = 1;
+    s.factor = 2.5;
     s.reportBuilt = true;
     s.reportTag = 1;
     s.fontCommandsEnabled = true;
@@ -198,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveDataDialog},
         CommandCase{"AnalysisMenu", Way::Menu, &TForm1::mmAnalysis, {}, true, Analysis},
         CommandCase{"AnalysisKeys", Way::Shortcut, nullptr, QKeySequence(Qt::Key_F9), true, Analysis},
+        CommandCase{"OutlierFactorMenu", Way::Menu, &TForm1::mmOutlierFactor, {}, true, Factor},
         CommandCase{"ZoomMenu", Way::Menu, &TForm1::mmZoom, {}, false, Zoom},
         CommandCase{"ZoomKeys", Way::Shortcut, nullptr, QKeySequence(Qt::Key_F8), false, Zoom},
         CommandCase{"AboutMenu", Way::Menu, &TForm1::mmAbout, {}, false, About},

@@ -35,4 +35,14 @@ void FakeMessageBoxes::ShowError(QWidget*, const QString& text) {
     busyWhileShown.push_back(BusyCursorShown());
 }
 
+bool FakeMessageBoxes::Confirm(QWidget*, const QString& text) {
+    questions.push_back(text);
+    if (confirmations.empty()) {
+        return false;
+    }
+    const bool answer = confirmations.front();
+    confirmations.pop_front();
+    return answer;
+}
+
 } // namespace zevo::fakes

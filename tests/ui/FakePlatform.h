@@ -29,9 +29,13 @@ private:
 class FakeMessageBoxes final : public MessageBoxes {
 public:
     void ShowError(QWidget* parent, const QString& text) override;
+    // Answers from `confirmations`; an empty queue says no.
+    bool Confirm(QWidget* parent, const QString& text) override;
 
     std::vector<QString> errors;
     std::vector<bool> busyWhileShown;
+    std::deque<bool> confirmations;
+    std::vector<QString> questions;
 };
 
 class FakeTaskbar final : public Taskbar {

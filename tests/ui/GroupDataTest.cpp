@@ -138,6 +138,41 @@ TEST_F(GroupDataWindow, LoadingGivesEveryExpertTheCodeOneAsTheCommandLineDoes) {
     EXPECT_EQ(form().StatusText(1), "Иванов И.И. Код: 1 Дата: 05.11.2012");
 }
 
+TEST_F(GroupDataWindow, SaveAsksBeforeANameWindows1251LacksBecomesAQuestionMark) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    form().EditNames[1]->setText("Zoë Петрова");
+    const std::filesystem::path file = ProgramFolder() / "Data" / "G7.cry";
+    SaveDataAs("G7.cry");
+    ASSERT_EQ(messages_.questions.size(), 1u);
+    EXPECT_EQ(messages_.questions[0].toStdString().find("В данных группы 1 символ "), 0u)
+        << messages_.questions[0].toStdString();
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    messages_.confirmations.push_back(true);
+    SaveDataAs("G7.cry");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    LoadData(file);
+    EXPECT_EQ(form().Row(1).name, "Zo? Петрова");
+}
+
+TEST_F(GroupDataWindow, SaveWithNoGroupLoadedIsRefused) {
+    form().mmSaveData->trigger();
+    ASSERT_EQ(messages_.errors.size(), 1u);
+    EXPECT_EQ(messages_.errors[0].toStdString().find("Нет загруженной группы"), 0u);
+    EXPECT_TRUE(dialogs_.saveRequests.empty());
+
+    // A load that failed half way leaves no whole group to save either.
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    const std::filesystem::path broken = ProgramFolder() / "Groups" / "Broken";
+    std::filesystem::create_directories(broken / "aPair.cry");
+    OpenThroughDialog(broken / "x.cry");
+    form().mmSaveData->trigger();
+    ASSERT_EQ(messages_.errors.size(), 3u);
+    EXPECT_EQ(messages_.errors[2].toStdString().find("Нет загруженной группы"), 0u);
+    EXPECT_TRUE(dialogs_.saveRequests.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(ProgramFolder() / "Data"));
+}
+
 struct BadCounts {
     const char* what;
     std::vector<std::string> lines;

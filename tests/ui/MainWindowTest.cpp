@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -309,6 +311,63 @@ TEST_F(MainWindow, SaveWritesTheEditedReportInWindows1251WithCrLf) {
     EXPECT_EQ(fixtures::ReadBytes(target), Utf8ToWindows1251("Отчет, исправленный\r\n\r\nпользователем\r\n"));
 }
 
+struct UnencodableCase {
+    int count; // characters Windows-1251 lacks ("ā", "😀") among others it holds
+    const char* words;
+};
+
+void PrintTo(const UnencodableCase& param, std::ostream* out) {
+    *out << param.count;
+}
+
+class SaveOfUnencodable : public WindowTest, public ::testing::WithParamInterface<UnencodableCase> {};
+
+TEST_P(SaveOfUnencodable, AsksFirstNamingTheCount) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    QString text = "Отчет € №";
+    for (int k = 0; k < GetParam().count; ++k) {
+        text += k % 2 == 0 ? "ā" : "😀";
+    }
+    form().meResult->setPlainText(text);
+    const std::filesystem::path target = ProgramFolder() / "Results" / "mine.rtf";
+
+    for (const bool yes : {false, true}) {
+        dialogs_.answers.push_back(TextOf(target));
+        messages_.confirmations.push_back(yes);
+        form().mmSave->trigger();
+    }
+
+    ASSERT_EQ(messages_.questions.size(), 2u);
+    const std::string question = messages_.questions[0].toStdString();
+    EXPECT_EQ(question.find("В отчете " + std::to_string(GetParam().count) + " " + GetParam().words + " "),
+              0u)
+        << question;
+    EXPECT_NE(question.find("Windows-1251"), std::string::npos) << question;
+    EXPECT_NE(question.find("\"?\""), std::string::npos) << question;
+    EXPECT_EQ(fixtures::ReadBytes(target),
+              Utf8ToWindows1251("Отчет € №" + std::string(static_cast<std::size_t>(GetParam().count), '?') +
+                                "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, SaveOfUnencodable,
+                         ::testing::Values(UnencodableCase{1, "символ"}, UnencodableCase{2, "символа"},
+                                           UnencodableCase{4, "символа"}, UnencodableCase{5, "символов"},
+                                           UnencodableCase{11, "символов"}, UnencodableCase{21, "символ"},
+                                           UnencodableCase{112, "символов"}),
+                         [](const ::testing::TestParamInfo<UnencodableCase>& info) {
+                             return "Count" + std::to_string(info.param.count);
+                         });
+
+TEST_F(MainWindow, SaveOfAReportWindows1251HoldsAsksNothing) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    form().meResult->setPlainText("Ёлки, € и № - всё есть? Да?");
+    const std::filesystem::path target = ProgramFolder() / "Results" / "mine.rtf";
+    dialogs_.answers.push_back(TextOf(target));
+    form().mmSave->trigger();
+    EXPECT_TRUE(messages_.questions.empty());
+    EXPECT_EQ(fixtures::ReadBytes(target), Utf8ToWindows1251("Ёлки, € и № - всё есть? Да?\r\n"));
+}
+
 TEST_F(MainWindow, SaveWritesTheBytesOfTheCommandLineReport) {
     // The large sample group, through the window's Open and Save and through `zevo-pair report --output`.
     const std::filesystem::path sample = fixtures::SourceDir() / "examples" / "Groups" / "Energy15";
@@ -464,6 +523,34 @@ TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothingButSaysWhy) {
     ExpectRunRefusal(form().StatusText(1), {"Петров П.П.", "5", "6"});
     EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
     EXPECT_TRUE(FontCommandsEnabled(form()));
+}
+
+TEST_F(MainWindow, WideReportsAndAWindowSmallerThanTheLayoutScroll) {
+    // Lines of the large sample run to 163 characters, wider than the report area.
+    OpenThroughDialog(fixtures::SourceDir() / "examples" / "Groups" / "Energy15" / "AlekseevPair.cry");
+    const QScrollBar* across = form().meResult->horizontalScrollBar();
+    EXPECT_TRUE(across->isVisible());
+    EXPECT_GT(across->maximum(), 0);
+
+    form().setWindowState(Qt::WindowNoState);
+    form().resize(640, 480);
+    QApplication::processEvents();
+    auto* scroller = qobject_cast<QScrollArea*>(form().centralWidget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->widget(), form().ClientArea());
+    EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    // Nothing is squeezed: the report area keeps its place and size, the rows theirs.
+    EXPECT_EQ(form().meResult->geometry(), QRect(152, 4, 865, TForm1::TallReportHeight));
+    EXPECT_EQ(form().EditAnswers[14]->geometry().bottom(), 135 + 38 * 14 + 26);
+    EXPECT_GE(form().ClientArea()->width(), form().meResult->geometry().right());
+    EXPECT_GE(form().ClientArea()->height(), form().meResult->geometry().bottom());
+
+    // A window larger than the layout shows it whole.
+    form().resize(1280, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(MainWindow, TabMovesTheFocusOutOfTheReportAndTypesNothing) {

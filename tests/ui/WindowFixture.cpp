@@ -2,9 +2,16 @@
 
 #include <chrono>
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "core/ReportLines.h"
+#include "ui/DecimalSpinEdit.h"
+#include "ui/OutlierFactorDialog.h"
 #include "ui/PathText.h"
 
 namespace zevo::fakes {
@@ -67,8 +74,59 @@ void WindowTest::OpenThroughDialog(const std::filesystem::path& chosenFile) {
     form_->mmOpen->trigger();
 }
 
+QMenu* WindowTest::MenuOf(const QAction* action) const {
+    for (QAction* item : form_->MainMenu1->actions()) {
+        if (item == action) {
+            return nullptr;
+        }
+        if (QMenu* menu = item->menu(); menu != nullptr && menu->actions().contains(action)) {
+            return menu;
+        }
+    }
+    ADD_FAILURE() << action->objectName().toStdString() << " is on no menu";
+    return nullptr;
+}
+
+void WindowTest::ClickThroughMenu(QAction* action) {
+    QMenuBar* bar = form_->MainMenu1;
+    QMenu* menu = MenuOf(action);
+    QAction* onBar = menu != nullptr ? menu->menuAction() : action;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(onBar).center());
+    if (menu != nullptr) {
+        ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+}
+
 std::vector<std::string> WindowTest::ReportText() const {
     return SplitReportText(form_->meResult->toPlainText().toStdString());
+}
+
+FactorDialogAnswer::FactorDialogAnswer(QString typed, bool accept)
+    : typed_(std::move(typed)), accept_(accept), timer_(new QTimer) {
+    timer_->setInterval(5);
+    QObject::connect(timer_, &QTimer::timeout, [this] { Answer(); });
+    timer_->start();
+}
+
+FactorDialogAnswer::~FactorDialogAnswer() {
+    delete timer_;
+}
+
+void FactorDialogAnswer::Answer() {
+    auto* dialog = qobject_cast<TOutlierFactorDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) {
+        return;
+    }
+    offered.push_back(dialog->seFactor->value());
+    if (!typed_.isEmpty()) {
+        dialog->seFactor->selectAll();
+        QTest::keyClick(dialog->seFactor, Qt::Key_Delete);
+        QTest::keyClicks(dialog->seFactor, typed_);
+    }
+    QPushButton* button =
+        dialog->bbButtons->button(accept_ ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 qsizetype StackPosition(const QWidget* widget) {

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QMenu>
+#include <QString>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "FakePlatform.h"
@@ -32,6 +37,10 @@ protected:
                           const std::vector<fixtures::AnswerFileLines>& files);
     // Opens the group through the open dialog, choosing `chosenFile`.
     void OpenThroughDialog(const std::filesystem::path& chosenFile);
+    // A mouse click on the bar's item, or on the menu's title and then on the item in the menu.
+    void ClickThroughMenu(QAction* action);
+    // The menu of the bar that holds `action`, or nothing when the action sits on the bar itself.
+    QMenu* MenuOf(const QAction* action) const;
     // The report area's text as lines.
     std::vector<std::string> ReportText() const;
     // A new window over the same program folder and fakes, replacing the old one.
@@ -47,6 +56,26 @@ protected:
     FakeTaskbar taskbar_;
     std::unique_ptr<TForm1> form_;
     TAboutBox* about_ = nullptr;
+};
+
+// Answers the outlier factor dialog whenever it is shown while this lives: types `typed` into its field
+// (unless empty) and presses OK or Cancel, through Qt's events.
+class FactorDialogAnswer {
+public:
+    FactorDialogAnswer(QString typed, bool accept);
+    ~FactorDialogAnswer();
+    FactorDialogAnswer(const FactorDialogAnswer&) = delete;
+    FactorDialogAnswer& operator=(const FactorDialogAnswer&) = delete;
+
+    // How often the dialog was shown, and the factor it offered each time before typing.
+    std::vector<double> offered;
+
+private:
+    void Answer();
+
+    QString typed_;
+    bool accept_;
+    QTimer* timer_;
 };
 
 // The moment the fixed locale's clock always shows.

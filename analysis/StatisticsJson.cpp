@@ -1,0 +1,88 @@
+#include "analysis/StatisticsJson.h"
+
+namespace zevo {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+template <typename T> Json OrNull(const std::optional<T>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json Numbers(const std::vector<double>& values) {
+    Json array = Json::array();
+    for (const double v : values) {
+        array.push_back(v);
+    }
+    return array;
+}
+
+Json ScaleModel(const std::optional<ScaleModelFit>& fit, bool bradleyTerry) {
+    if (!fit) {
+        return nullptr;
+    }
+    Json json = Json::object();
+    json["method"] = fit->method == FitMethod::MaximumLikelihood ? "maximum-likelihood" : "bias-reduced";
+    json["abilities"] = Numbers(fit->abilities);
+    json["standardErrors"] = Numbers(fit->standardErrors);
+    json["deviance"] = OrNull(fit->deviance);
+    json["df"] = fit->df;
+    json["pValue"] = OrNull(fit->pValue);
+    if (bradleyTerry) {
+        json["worths"] = Numbers(fit->worths);
+        Json rows = Json::array();
+        for (const auto& row : fit->winProbabilities) {
+            Json cells = Json::array();
+            for (const std::optional<double>& p : row) {
+                cells.push_back(OrNull(p));
+            }
+            rows.push_back(std::move(cells));
+        }
+        json["winProbabilities"] = std::move(rows);
+    }
+    return json;
+}
+
+} // namespace
+
+Json StatisticsToJson(const StatisticsResults& s) {
+    Json consistency = Json::array();
+    for (const ExpertConsistency& c : s.consistency) {
+        Json method = nullptr;
+        if (c.method) {
+            method = *c.method == PValueMethod::Exact ? "exact" : "chi-square";
+        }
+        consistency.push_back(Json{{"circularTriads", c.circularTriads},
+                                   {"maximum", c.maximum},
+                                   {"zeta", OrNull(c.zeta)},
+                                   {"pValue", OrNull(c.pValue)},
+                                   {"method", std::move(method)}});
+    }
+    const AgreementFigures& a = s.agreement;
+    const RankConcordanceFigures& w = s.rankConcordance;
+    Json baseline = nullptr;
+    if (s.entropyBaseline) {
+        const EntropyBaselineFigures& b = *s.entropyBaseline;
+        baseline = Json{
+            {"samples", b.samples}, {"mean", b.mean}, {"quantile95", b.quantile95}, {"pValue", b.pValue}};
+    }
+    Json json = Json::object();
+    json["consistency"] = std::move(consistency);
+    json["agreement"] = Json{{"sigma", a.sigma},
+                             {"u", OrNull(a.u)},
+                             {"minimum", OrNull(a.minimum)},
+                             {"chiSquare", OrNull(a.chiSquare)},
+                             {"df", OrNull(a.df)},
+                             {"pValue", OrNull(a.pValue)}};
+    // Without W there is no test, so its degrees of freedom are absent too.
+    json["rankConcordance"] = Json{{"w", OrNull(w.w)},
+                                   {"chiSquare", OrNull(w.chiSquare)},
+                                   {"df", w.w ? Json(w.df) : Json(nullptr)},
+                                   {"pValue", OrNull(w.pValue)}};
+    json["entropyBaseline"] = std::move(baseline);
+    json["bradleyTerry"] = ScaleModel(s.bradleyTerry, true);
+    json["thurstoneMosteller"] = ScaleModel(s.thurstoneMosteller, false);
+    return json;
+}
+
+} // namespace zevo

@@ -1,0 +1,61 @@
+#include "cli/CollectCommands.h"
+
+#include <ostream>
+#include <span>
+
+#include "analysis/GroupSource.h"
+
+#include "files/JudgementCsv.h"
+#include "files/LineBuffer.h"
+
+namespace zevo {
+namespace {
+
+constexpr int Success = 0;
+constexpr int Refused = 1;
+
+int Refuse(std::ostream& err, const Error& error) {
+    err << "zevo-pair: " << error.message << "\n";
+    return Refused;
+}
+
+} // namespace
+
+const char* const CollectImportHelp =
+    "  import FILE.csv --output-dir GROUP_FOLDER\n"
+    "                  Write one answer file per expert of a CSV of judgements, one per row, with the\n"
+    "                  header expert,code,date,first,second,winner (any order and case; extra columns\n"
+    "                  are ignored; the Russian names эксперт,код,дата,первый,второй,победитель too),\n"
+    "                  comma or semicolon separated, UTF-8 or Windows-1251. Every expert judges every\n"
+    "                  pair once. The folder is created when missing and must hold no answer files.\n";
+
+const char* const CollectExportHelp =
+    "  export PATH --output FILE.csv\n"
+    "                  Write the judgements of a group (PATH as for report) as such a CSV: UTF-8 with a\n"
+    "                  byte-order mark, commas, one row per expert and pair.\n";
+
+int RunImportCommand(const std::string& csvFile, const std::string& outputDir, const CipherKey& key,
+                     const LocaleServices& locale, std::ostream& err) {
+    LineBuffer buffer;
+    if (Status imported = ImportJudgementCsv(csvFile, outputDir, key, locale, buffer); !imported) {
+        return Refuse(err, imported.error());
+    }
+    return Success;
+}
+
+int RunExportCommand(const std::string& path, const std::string& output, const CipherKey& key,
+                     const LocaleServices& locale, std::ostream& err) {
+    LineBuffer buffer;
+    LoadedGroup group;
+    if (Status loaded = LoadGroup(path, key, locale, buffer, group); !loaded) {
+        return Refuse(err, loaded.error());
+    }
+    const std::span<const std::string> objects(group.state.ObjectNames.data(),
+                                               static_cast<std::size_t>(group.state.n));
+    if (Status written = ExportJudgementCsv(output, group.rows, objects); !written) {
+        return Refuse(err, written.error());
+    }
+    return Success;
+}
+
+} // namespace zevo

@@ -1,0 +1,29 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (package g++-mingw-w64-x86-64-posix):
+#   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The posix thread model gives std::thread and std::mutex. Programs are linked statically (libgcc,
+# libstdc++, winpthread), so each .exe runs alone on Windows and under Wine with no DLL beside it.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ZEVO_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ZEVO_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZEVO_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZEVO_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ZEVO_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Windows 10 is the oldest system the programs are built for.
+add_compile_definitions(_WIN32_WINNT=0x0A00)
+
+# Tests and the sample comparison run under Wine when it is there.
+find_program(ZEVO_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(ZEVO_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEVO_WINE})
+endif()
+set(ZEVO_TEST_EMULATOR_ENVIRONMENT "WINEDEBUG=-all")

@@ -1,0 +1,137 @@
+#include "files/AnswerFileWriter.h"
+
+#include <system_error>
+
+#include "core/AnalysisState.h"
+#include "core/Text.h"
+#include "core/Version.h"
+#include "core/Windows1251.h"
+#include "files/AnswerFiles.h"
+#include "files/FileIO.h"
+#include "files/UnitPC1.h"
+
+namespace zevo {
+namespace {
+
+constexpr std::string_view ForbiddenInFileNames = "<>:\"/\\|?*";
+
+} // namespace
+
+std::string ProgramLine() {
+    return "ZEVO-Pair " + std::string(ProgramVersion);
+}
+
+std::string AnswerFileName(std::string_view expertName, int32_t ordinal) {
+    std::string name;
+    name.reserve(expertName.size() + 16);
+    for (const char ch : expertName) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool forbidden =
+            byte < 0x20 || byte == 0x7F || ForbiddenInFileNames.find(ch) != std::string_view::npos;
+        name += forbidden ? '_' : ch;
+    }
+    if (ordinal >= 2) {
+        name += " (" + std::to_string(ordinal) + ")";
+    }
+    return name + "Pair.cry";
+}
+
+Status CheckLineText(std::string_view text, std::string_view what) {
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+        return Error{std::string(what) + " \"" + QuoteForMessage(text) + "\" holds a line break."};
+    }
+    if (!FitsWindows1251(text)) {
+        return Error{std::string(what) + " \"" + QuoteForMessage(text) +
+                     "\" holds a character that the Windows-1251 code page lacks."};
+    }
+    return {};
+}
+
+Status CheckAnswerFileContents(const AnswerFileContents& contents) {
+    const ExpertRow& row = contents.row;
+    if (row.name.empty()) {
+        return Error{"The expert's name is empty."};
+    }
+    if (Status name = CheckLineText(row.name, "The expert's name"); !name) {
+        return name;
+    }
+    if (Status date = CheckLineText(row.assessmentDate, "The assessment date"); !date) {
+        return date;
+    }
+    const auto n = static_cast<int32_t>(contents.objectNames.size());
+    if (n < 2 || n > MaxObjects) {
+        return Error{"A group has 2 to " + std::to_string(MaxObjects) + " objects, not " + std::to_string(n) +
+                     "."};
+    }
+    for (const std::string& object : contents.objectNames) {
+        if (object.empty()) {
+            return Error{"An object name is empty."};
+        }
+        if (Status fits = CheckLineText(object, "The object name"); !fits) {
+            return fits;
+        }
+    }
+    const auto L = static_cast<std::size_t>(n * (n - 1) / 2);
+    if (row.answers.size() != L || row.answers.find_first_not_of("01") != std::string::npos) {
+        return Error{"The answers of \"" + QuoteForMessage(row.name) + "\" must be " + std::to_string(L) +
+                     " characters \"0\" or \"1\", not \"" + QuoteForMessage(row.answers) + "\"."};
+    }
+    return {};
+}
+
+void WriteAnswerFileText(LineBuffer& buffer, const AnswerFileContents& contents) {
+    const auto n = static_cast<int32_t>(contents.objectNames.size());
+    buffer.Clear();
+    buffer.AppendLine(contents.row.assessmentDate);
+    buffer.AppendLine(std::to_string(contents.row.code));
+    buffer.AppendLine(contents.row.name);
+    buffer.AppendLine(ProgramLine());
+    buffer.AppendLine(contents.source);
+    buffer.AppendLine(contents.questionOrder);
+    for (int k = 6; k <= 8; ++k) {
+        buffer.AppendLine("");
+    }
+    buffer.AppendLine(std::to_string(n));
+    buffer.AppendLine(std::to_string(n * (n - 1) / 2));
+    for (const std::string& object : contents.objectNames) {
+        buffer.AppendLine(object);
+    }
+    buffer.AppendLine(contents.row.answers);
+}
+
+Status CheckRoomForExpert(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    int32_t others = 0;
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::filesystem::path name = entry->path().filename();
+        if (IsAnswerFileName(PathUtf8(name)) && name != file.filename()) {
+            ++others;
+        }
+    }
+    if (error) {
+        return Error{"Cannot list the folder " + DisplayPath(folder) + ": " + error.message() + "."};
+    }
+    if (others >= MaxExperts) {
+        return Error{DisplayPath(folder) + " already holds " + std::to_string(others) +
+                     " answer files; a group has at most " + std::to_string(MaxExperts) + " experts."};
+    }
+    return {};
+}
+
+Status SaveAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
+                      const AnswerFileContents& contents) {
+    if (Status checked = CheckAnswerFileContents(contents); !checked) {
+        return Error{"Cannot save " + DisplayPath(file) + ": " + checked.error().message};
+    }
+    if (Status room = CheckRoomForExpert(FolderOfChosenFile(file), file); !room) {
+        return room;
+    }
+    WriteAnswerFileText(buffer, contents);
+    if (Status enciphered = EncipherLineBuffer(buffer, key); !enciphered) {
+        return Error{"Cannot save " + DisplayPath(file) + ": " + enciphered.error().message};
+    }
+    return buffer.SaveFile(file);
+}
+
+} // namespace zevo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ExpertRow.h"
+#include "core/LocaleServices.h"
+#include "core/Result.h"
+#include "files/CipherKey.h"
+#include "files/LineBuffer.h"
+
+namespace zevo {
+
+// Judgements as CSV, one per row, the layout paired-comparison tools of R and Python use:
+// expert,code,date,first,second,winner (or эксперт,код,дата,первый,второй,победитель), where winner is
+// the name of the preferred object of the two.
+
+struct ImportedExpert {
+    ExpertRow row;
+    std::string fileName; // "<name>Pair.cry", " (2)" and on for a second expert of one name
+
+    bool operator==(const ImportedExpert&) const = default;
+};
+
+struct ImportedJudgements {
+    std::vector<std::string> objectNames; // in the order they first appear
+    std::vector<ImportedExpert> experts;  // likewise
+};
+
+// Reads the CSV's bytes (UTF-8 with or without a byte-order mark, or Windows-1251 when they are no
+// valid UTF-8; comma or semicolon as the header shows). Every refusal names `source`, the line (the
+// header is line 1) and the column.
+Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const std::filesystem::path& source,
+                                             const LocaleServices& locale);
+
+// A folder the import may write into: missing (it is then created), or a folder without answer files.
+Status CheckImportFolder(const std::filesystem::path& folder);
+
+// Reads `csvFile` and writes one answer file per expert into `folder`; on any refusal nothing is written.
+Status ImportJudgementCsv(const std::filesystem::path& csvFile, const std::filesystem::path& folder,
+                          const CipherKey& key, const LocaleServices& locale, LineBuffer& buffer);
+
+// The CSV of a group: UTF-8 with a byte-order mark, commas, CR LF, RFC 4180 quoting where a field needs
+// it; the experts in the rows' order, each expert's pairs in the answer string's order. An answer string
+// whose length is not n(n-1)/2 is refused.
+Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
+                                     std::span<const std::string> objectNames);
+
+// Writes that CSV to `file`, whole or not at all.
+Status ExportJudgementCsv(const std::filesystem::path& file, std::span<const ExpertRow> rows,
+                          std::span<const std::string> objectNames);
+
+} // namespace zevo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "statistics/StatisticsResults.h"
+
+namespace zevo {
+
+// How many of the 2^(n(n-1)/2) tournaments on n objects have c = 0, 1, ..., cmax circular triads, for
+// 3 <= n <= 7; empty otherwise.
+std::span<const int64_t> CircularTriadNullCounts(int32_t n);
+
+// The most circular triads a tournament on n objects can have: (n^3 - n)/24 for odd n, (n^3 - 4n)/24 for
+// even n.
+int32_t MaxCircularTriads(int32_t n);
+
+// The consistency of one expert from the points the expert gave the n objects (wins in the pairs).
+ExpertConsistency ComputeExpertConsistency(std::span<const int32_t> points);
+
+} // namespace zevo

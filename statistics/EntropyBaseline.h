@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "statistics/StatisticsResults.h"
+
+namespace zevo {
+
+// Groups simulated for each chance baseline of the entropy concordance.
+inline constexpr int32_t kEntropyBaselineSamples = 20000;
+
+// The entropy concordance of `samples` simulated groups of m experts and n objects in which every expert
+// answers every pair by a fair coin, sorted ascending. The generator has a fixed seed, so the same m and
+// n give the same values on every run and every platform.
+std::vector<double> SimulateEntropyConcordance(int32_t m, int32_t n,
+                                               int32_t samples = kEntropyBaselineSamples);
+
+// The simulated values depend only on m and n; a cache kept by the caller (the window, a command-line
+// run) simulates each size once. Safe to share between threads.
+class EntropyBaselineCache {
+public:
+    const std::vector<double>& Samples(int32_t m, int32_t n);
+
+private:
+    std::mutex mutex_;
+    std::map<std::pair<int32_t, int32_t>, std::vector<double>> samples_;
+};
+
+// The mean and 95% quantile of the simulated values and the share at least `observed` (a value less than
+// 1e-9 below it counts, as the concordance takes few distinct values in small groups). The quantile is
+// the smallest simulated value with at least 95% of them at or below it.
+EntropyBaselineFigures SummariseEntropyBaseline(const std::vector<double>& sortedSamples, double observed);
+
+} // namespace zevo

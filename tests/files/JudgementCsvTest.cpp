@@ -1,0 +1,276 @@
+#include "files/JudgementCsv.h"
+
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/Windows1251.h"
+#include "files/AnswerFiles.h"
+#include "files/FileIO.h"
+#include "files/GroupDataFile.h"
+#include "fixtures/GroupFixtures.h"
+
+namespace zevo {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::ReadBytes;
+using fixtures::TempDir;
+using fixtures::WriteBytes;
+
+// Two experts, three objects: Иванов prefers A to B, C to A, B to C ("101"); the second expert, with
+// no code and no date, turns two pairs round and prefers A, C, C ("100").
+const std::string Plain = "expert,code,date,first,second,winner\n"
+                          "Иванов,17,05.11.2012,A,B,A\n"
+                          "Иванов,17,05.11.2012,A,C,C\n"
+                          "Иванов,17,05.11.2012,B,C,B\n"
+                          "Петров,,,B,A,A\n"
+                          "Петров,,,C,A,C\n"
+                          "Петров,,,C,B,C\n";
+
+const std::vector<ImportedExpert> PlainExperts = {
+    {ExpertRow{"Иванов", 17, "05.11.2012", "101"}, "ИвановPair.cry"},
+    {ExpertRow{"Петров", 1, "", "100"}, "ПетровPair.cry"},
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The same rows under the header Заметка,ПОБЕДИТЕЛЬ,Первый,Второй,Эксперт,Код,Дата.
+std::string Reordered(const std::string& csv) {
+    std::string out = "Заметка,ПОБЕДИТЕЛЬ,Первый,Второй,Эксперт,Код,Дата\n";
+    std::size_t start = csv.find('\n') + 1;
+    while (start < csv.size()) {
+        const std::size_t end = csv.find('\n', start);
+        std::vector<std::string> f;
+        for (std::size_t at = start; at <= end;) {
+            const std::size_t comma = std::min(csv.find(',', at), end);
+            f.push_back(csv.substr(at, comma - at));
+            at = comma + 1;
+        }
+        out += "note," + f[5] + "," + f[3] + "," + f[4] + "," + f[0] + "," + f[1] + "," + f[2] + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+class JudgementCsv : public testing::Test {
+protected:
+    Result<ImportedJudgements> Parse(const std::string& bytes) {
+        return ParseJudgementCsv(bytes, "j.csv", *locale_);
+    }
+
+    std::unique_ptr<LocaleServices> locale_ = CreateLocaleServices(
+        "ru_RU", std::chrono::system_clock::time_point(std::chrono::seconds(1352715630)));
+    CipherKey key_;
+    LineBuffer buffer_;
+    TempDir dir_;
+};
+
+TEST_F(JudgementCsv, ReadsEverySpellingOfTheSameJudgements) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> objects;
+        std::vector<ImportedExpert> experts;
+    };
+    const std::vector<std::string> abc = {"A", "B", "C"};
+    std::string cyrillic = Replace(Replace(Replace(Plain, "A", "Кофе"), "B", "Чай"), "C", "Какао");
+    const std::vector<std::string> drinks = {"Кофе", "Чай", "Какао"};
+    const std::vector<Case> cases = {
+        {"comma and line feeds", Plain, abc, PlainExperts},
+        {"semicolons and CR LF", Replace(Replace(Plain, ",", ";"), "\n", "\r\n"), abc, PlainExperts},
+        {"a byte-order mark, Russian headers in another order, an extra column",
+         "\xEF\xBB\xBF" + Reordered(Plain),
+         {},
+         {}},
+        {"Windows-1251",
+         Utf8ToWindows1251(cyrillic),
+         drinks,
+         {{ExpertRow{"Иванов", 17, "05.11.2012", "101"}, "ИвановPair.cry"},
+          {ExpertRow{"Петров", 1, "", "100"}, "ПетровPair.cry"}}},
+        {"UTF-8 without a mark",
+         cyrillic,
+         drinks,
+         {{ExpertRow{"Иванов", 17, "05.11.2012", "101"}, "ИвановPair.cry"},
+          {ExpertRow{"Петров", 1, "", "100"}, "ПетровPair.cry"}}},
+        {"quoted fields with separators, quotes and line breaks, blank lines",
+         "comment,expert,code,date,first,second,winner\n"
+         "\"two\nlines\",\"Иванов, И.\",\" 5 \",\"5.11.2012\",\"Дом \"\"У моря\"\"\",\"a,b\",\"a,b\"\n"
+         "\n"
+         ",,,,,,\n"
+         "\"\",\"Иванов, И.\",5,,\"a,b\",c,c\n"
+         "x,\"Иванов, И.\",5,,\"Дом \"\"У моря\"\"\",c,c\n",
+         {"Дом \"У моря\"", "a,b", "c"},
+         {{ExpertRow{"Иванов, И.", 5, "5.11.2012", "000"}, "Иванов, И.Pair.cry"}}},
+        {"one name, two codes",
+         "expert,code,date,first,second,winner\nIvanov,1,,A,B,A\nIvanov,2,,A,B,B\nivanov,3,,B,A,B\n"
+         "A/B,1,,B,A,A\nA_B,1,,A,B,A\n",
+         {"A", "B"},
+         {{ExpertRow{"Ivanov", 1, "", "1"}, "IvanovPair.cry"},
+          {ExpertRow{"Ivanov", 2, "", "0"}, "Ivanov (2)Pair.cry"},
+          {ExpertRow{"ivanov", 3, "", "0"}, "ivanov (3)Pair.cry"},
+          {ExpertRow{"A/B", 1, "", "1"}, "A_BPair.cry"},
+          {ExpertRow{"A_B", 1, "", "1"}, "A_B (2)Pair.cry"}}},
+    };
+    for (const Case& c : cases) {
+        const Result<ImportedJudgements> read = Parse(c.bytes);
+        ASSERT_TRUE(read.ok()) << c.what << ": " << read.error().message;
+        EXPECT_EQ(read->objectNames, c.objects.empty() ? abc : c.objects) << c.what;
+        EXPECT_EQ(read->experts, c.experts.empty() ? PlainExperts : c.experts) << c.what;
+    }
+}
+
+TEST_F(JudgementCsv, EveryRefusalNamesTheLineAndTheColumn) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message; // after "\"j.csv\", "
+    };
+    std::string sixteenExperts = "expert,code,date,first,second,winner\n";
+    for (int e = 1; e <= 16; ++e) {
+        sixteenExperts += "E" + std::to_string(e) + ",,,A,B,A\n";
+    }
+    std::string sixteenObjects = "expert,code,date,first,second,winner\n";
+    for (int k = 1; k <= 16; k += 2) {
+        sixteenObjects +=
+            "E,,,O" + std::to_string(k) + ",O" + std::to_string(k + 1) + ",O" + std::to_string(k) + "\n";
+    }
+    const std::vector<Case> cases = {
+        {"a missing pair", Replace(Plain, "Петров,,,C,B,C\n", ""),
+         "line 5, column \"expert\": \"Петров\" (code 1) has not judged the pair \"B\" and \"C\"; every "
+         "expert "
+         "judges each of the 3 pairs once."},
+        {"a pair judged twice", Plain + "Петров,,,A,B,B\n",
+         "line 8, column \"first\": \"Петров\" (code 1) judged the pair \"A\" and \"B\" already on line 5."},
+        {"a winner that is neither object", Replace(Plain, "Петров,,,C,A,C", "Петров,,,C,A,B"),
+         "line 6, column \"winner\": \"B\" is neither \"C\" nor \"A\"."},
+        {"an unknown header", Replace(Plain, "winner", "victor"),
+         "line 1, column \"winner\": the header has no column \"winner\" (or \"победитель\"); it needs "
+         "expert,code,date,first,second,winner."},
+        {"a column twice", Replace(Plain, "date,", "эксперт,"),
+         "line 1, column \"эксперт\": the column expert appears twice (also column \"expert\")."},
+        {"sixteen experts", sixteenExperts,
+         "line 17, column \"expert\": \"E16\" (code 1) would be expert 16; a group has at most 15."},
+        {"sixteen objects", sixteenObjects,
+         "line 9, column \"second\": \"O16\" would be object 16; a group has at most 15."},
+        {"a code that is no integer", Replace(Plain, "Иванов,17,05.11.2012,A,C", "Иванов,1 7,05.11.2012,A,C"),
+         "line 3, column \"code\": \"1 7\" is not an integer."},
+        {"a date that differs", Replace(Plain, "Иванов,17,05.11.2012,B,C", "Иванов,17,06.11.2012,B,C"),
+         "line 4, column \"date\": \"06.11.2012\" differs from \"05.11.2012\", the date of \"Иванов\" on "
+         "line 2."},
+        {"an object compared with itself", Replace(Plain, "Петров,,,B,A,A", "Петров,,,B,B,B"),
+         "line 5, column \"second\": the object \"B\" is compared with itself."},
+        {"an empty expert", Replace(Plain, "Петров,,,C,A,C", ",,,C,A,C"),
+         "line 6, column \"expert\": the expert's name is empty."},
+        {"an empty object", Replace(Plain, "Петров,,,C,A,C", "Петров,,,,A,A"),
+         "line 6, column \"first\": the object's name is empty."},
+        {"a name outside Windows-1251", Replace(Plain, "Петров", "Łukasz"),
+         "line 5, column \"expert\": the name \"Łukasz\" holds a character that the Windows-1251 code page "
+         "lacks."},
+        {"an object that differs only in case", Replace(Plain, "Петров,,,C,A,C", "Петров,,,c,A,c"),
+         "line 6, column \"first\": \"c\" differs only in case from the object \"C\" of line 3."},
+        {"a short row", Replace(Plain, "Петров,,,C,A,C", "Петров,,,C,A"),
+         "line 6, column \"winner\": the row ends here: it has 5 fields, the header 6."},
+        {"a long row", Replace(Plain, "Петров,,,C,A,C", "Петров,,,C,A,C,x"),
+         "line 6, column 7: the row has 7 fields, the header only 6."},
+        {"an unclosed quote", Plain + "Петров,,,\"A,B,A\n",
+         "line 8, column \"first\": a quoted field is not closed."},
+        {"a quote inside a field", Replace(Plain, "Петров,,,C,A,C", "Петров,,,C\"x,A,C"),
+         "line 6, column \"first\": a quote inside a field that does not begin with one."},
+        {"text after a closing quote", Replace(Plain, "Петров,,,C,A,C", "Петров,,,\"C\"x,A,C"),
+         "line 6, column \"first\": text follows the closing quote of a field."},
+        {"a line break in a name counts the lines",
+         Replace(Plain, "Петров,,,C,A,C", "\"Пет\r\nров\",,,C,A,C"),
+         "line 6, column \"expert\": the name \"Пет??ров\" holds a line break."},
+        {"lines after a quoted line break",
+         Replace(Plain, "Петров,,,B,A,A", "\"Пе\nтров\",,,B,A,A") + "x,,,A,A,A\n",
+         "line 5, column \"expert\": the name \"Пе?тров\" holds a line break."},
+        {"no judgements", "expert,code,date,first,second,winner\r\n",
+         "line 2, column \"expert\": there are no judgements after the header."},
+    };
+    for (const Case& c : cases) {
+        const Result<ImportedJudgements> read = Parse(c.bytes);
+        ASSERT_FALSE(read.ok()) << c.what;
+        EXPECT_EQ(read.error().message, "\"j.csv\", " + c.message) << c.what;
+    }
+}
+
+TEST_F(JudgementCsv, ImportWritesAFolderThatOpensOrNothingAtAll) {
+    const fs::path csv = dir_ / "j.csv";
+    const fs::path folder = dir_ / "new" / "G1";
+    WriteBytes(csv, Plain);
+    ASSERT_TRUE(ImportJudgementCsv(csv, folder, key_, *locale_, buffer_).ok());
+    const Result<OpenedGroup> group = OpenGroupFolder(folder, key_, *locale_, buffer_);
+    ASSERT_TRUE(group.ok()) << group.error().message;
+    EXPECT_EQ(group->rows, (std::vector<ExpertRow>{PlainExperts[0].row, PlainExperts[1].row}));
+    EXPECT_EQ(group->objects.objectNames, (std::vector<std::string>{"A", "B", "C"}));
+
+    // A folder that holds answer files already, a refused CSV, a path that is a file: nothing is written.
+    const Status again = ImportJudgementCsv(csv, folder, key_, *locale_, buffer_);
+    ASSERT_FALSE(again.ok());
+    EXPECT_NE(again.error().message.find("already holds answer files"), std::string::npos);
+    WriteBytes(csv, Replace(Plain, "Петров,,,C,B,C\n", ""));
+    EXPECT_FALSE(ImportJudgementCsv(csv, dir_ / "G2", key_, *locale_, buffer_).ok());
+    EXPECT_FALSE(fs::exists(dir_ / "G2"));
+    WriteBytes(dir_ / "file", "x");
+    WriteBytes(csv, Plain);
+    EXPECT_EQ(ImportJudgementCsv(csv, dir_ / "file", key_, *locale_, buffer_).error().message,
+              DisplayPath(dir_ / "file") + " is not a folder.");
+    EXPECT_EQ(ReadBytes(dir_ / "file"), "x");
+    // An existing empty folder, or one with other files, is fine.
+    fs::create_directories(dir_ / "G3");
+    WriteBytes(dir_ / "G3" / "objects.txt", "A\n");
+    EXPECT_TRUE(ImportJudgementCsv(csv, dir_ / "G3", key_, *locale_, buffer_).ok());
+}
+
+TEST_F(JudgementCsv, ExportQuotesWhereNeededAndRefusesAnswersOfTheWrongLength) {
+    const std::vector<ExpertRow> rows = {{"Иванов, И.", 17, "5.11", "10"}, {"Q\"R", 1, "", "01"}};
+    const std::vector<std::string> objects = {"A", "B \"b\"", "C\nc"};
+    EXPECT_FALSE(JudgementCsvText(rows, objects).ok());
+    const std::vector<ExpertRow> fitting = {{"Иванов, И.", 17, "5.11", "102"}, {"Q\"R", 1, "", "011"}};
+    const Result<std::string> text = JudgementCsvText(fitting, objects);
+    ASSERT_TRUE(text.ok()) << text.error().message;
+    EXPECT_EQ(text.value(), "\xEF\xBB\xBF"
+                            "expert,code,date,first,second,winner\r\n"
+                            "\"Иванов, И.\",17,5.11,A,\"B \"\"b\"\"\",A\r\n"
+                            "\"Иванов, И.\",17,5.11,A,\"C\nc\",\"C\nc\"\r\n"
+                            "\"Иванов, И.\",17,5.11,\"B \"\"b\"\"\",\"C\nc\",\"C\nc\"\r\n"
+                            "\"Q\"\"R\",1,,A,\"B \"\"b\"\"\",\"B \"\"b\"\"\"\r\n"
+                            "\"Q\"\"R\",1,,A,\"C\nc\",A\r\n"
+                            "\"Q\"\"R\",1,,\"B \"\"b\"\"\",\"C\nc\",\"B \"\"b\"\"\"\r\n");
+    EXPECT_EQ(JudgementCsvText(rows, objects).error().message,
+              "The answers of \"Иванов, И.\" have 2 characters; the group's 3 objects need 3.");
+}
+
+// Export, then import, gives the same group (the command line's tests compare the reports, and take a
+// group data file too).
+TEST_F(JudgementCsv, RoundTripOfTheSampleGroups) {
+    for (const char* sample : {"Groups/Energy15", "Groups/Laptops", "Groups/Кофейня"}) {
+        const fs::path source = fixtures::SourceDir() / "examples" / fs::path(sample);
+        const Result<OpenedGroup> original = OpenGroupFolder(source, key_, *locale_, buffer_);
+        ASSERT_TRUE(original.ok()) << original.error().message;
+        const fs::path csv = dir_ / (original->groupCode + ".csv");
+        ASSERT_TRUE(ExportJudgementCsv(csv, original->rows, original->objects.objectNames).ok());
+        const fs::path folder = dir_ / fs::path(sample).parent_path() / original->groupCode;
+        const Status imported = ImportJudgementCsv(csv, folder, key_, *locale_, buffer_);
+        ASSERT_TRUE(imported.ok()) << imported.error().message;
+        const Result<OpenedGroup> back = OpenGroupFolder(folder, key_, *locale_, buffer_);
+        ASSERT_TRUE(back.ok()) << back.error().message;
+        EXPECT_EQ(back->rows, original->rows) << sample;
+        EXPECT_EQ(back->objects.objectNames, original->objects.objectNames) << sample;
+        EXPECT_EQ(back->objects.L, original->objects.L) << sample;
+        EXPECT_EQ(back->groupCode, original->groupCode) << sample;
+
+        // And the export of the imported group is the same CSV.
+        EXPECT_EQ(JudgementCsvText(back->rows, back->objects.objectNames).value(), ReadBytes(csv)) << sample;
+    }
+}
+
+} // namespace
+} // namespace zevo

@@ -1,0 +1,117 @@
+#include "statistics/EntropyBaseline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "MeasuresFixture.h"
+#include "SampleGroups.h"
+#include "statistics/Statistics.h"
+
+namespace zevo::testing {
+namespace {
+
+TEST(EntropyBaseline, SimulatesTheSameGroupsEveryTime) {
+    const std::vector<double> a = SimulateEntropyConcordance(6, 5, 2000);
+    const std::vector<double> b = SimulateEntropyConcordance(6, 5, 2000);
+    ASSERT_EQ(a.size(), 2000u);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(std::is_sorted(a.begin(), a.end()));
+    EXPECT_GE(a.front(), 0);
+    EXPECT_LE(a.back(), 1);
+}
+
+TEST(EntropyBaseline, TwoExpertsOnTwoObjectsEitherAgreeOrNot) {
+    // The experts agree (W = 1) or differ (W = 0), each with probability one half.
+    const std::vector<double> w = SimulateEntropyConcordance(2, 2);
+    ASSERT_EQ(static_cast<int32_t>(w.size()), kEntropyBaselineSamples);
+    for (const double v : w) {
+        EXPECT_TRUE(std::fabs(v) < 1e-12 || std::fabs(v - 1) < 1e-12) << v;
+    }
+    const EntropyBaselineFigures f = SummariseEntropyBaseline(w, 1);
+    EXPECT_NEAR(f.mean, 0.5, 0.02);
+    EXPECT_NEAR(f.quantile95, 1, 1e-12);
+    // A simulated value equal to the observed one counts, even a rounding hair below it.
+    EXPECT_NEAR(f.pValue, 0.5, 0.02);
+    EXPECT_EQ(SummariseEntropyBaseline(w, 1 + 5e-10).pValue, f.pValue);
+    EXPECT_EQ(SummariseEntropyBaseline(w, 0).pValue, 1);
+}
+
+TEST(EntropyBaseline, MatchesTheExactDistributionOfTheReportsConcordance) {
+    // Every pair of answers of two experts on four objects (2^12 groups), each concordance from the
+    // report's own computation, against the simulated shares P(W >= w) for every value w.
+    std::vector<double> exact;
+    for (int32_t a = 0; a < 64; ++a) {
+        for (int32_t b = 0; b < 64; ++b) {
+            auto answer = [](int32_t bits) {
+                std::string s;
+                for (int k = 0; k < 6; ++k) {
+                    s += (bits >> k) & 1 ? '1' : '0';
+                }
+                return s;
+            };
+            exact.push_back(static_cast<double>(MakeGroup(4, {answer(a), answer(b)}).state.W));
+        }
+    }
+    std::sort(exact.begin(), exact.end());
+    const std::vector<double> simulated = SimulateEntropyConcordance(2, 4);
+    for (const double w : exact) {
+        const double share = SummariseEntropyBaseline(exact, w).pValue;
+        // Four standard errors of a share estimated from 20000 groups.
+        const double tolerance = 4 * std::sqrt(share * (1 - share) / kEntropyBaselineSamples) + 1e-12;
+        EXPECT_NEAR(SummariseEntropyBaseline(simulated, w).pValue, share, tolerance) << w;
+    }
+}
+
+TEST(EntropyBaseline, OneExpertAlwaysAgreesWithHimself) {
+    const EntropyBaselineFigures f = SummariseEntropyBaseline(SimulateEntropyConcordance(1, 7, 500), 1);
+    EXPECT_EQ(f.samples, 500);
+    EXPECT_NEAR(f.mean, 1, 1e-12);
+    EXPECT_NEAR(f.quantile95, 1, 1e-12);
+    EXPECT_EQ(f.pValue, 1);
+}
+
+TEST(EntropyBaseline, SummaryUsesTheOrderStatistics) {
+    std::vector<double> values(100);
+    for (int k = 0; k < 100; ++k) {
+        values[k] = k / 100.0;
+    }
+    const EntropyBaselineFigures f = SummariseEntropyBaseline(values, 0.9);
+    EXPECT_DOUBLE_EQ(f.quantile95, 0.94); // the 95th of 100
+    EXPECT_NEAR(f.mean, 0.495, 1e-12);
+    EXPECT_DOUBLE_EQ(f.pValue, 0.10);
+    EXPECT_EQ(SummariseEntropyBaseline({}, 0.5).samples, 0);
+}
+
+TEST(EntropyBaseline, EnergySampleIsBelowChance) {
+    // Coin-tossing experts score about 0.365 on average, above the real panel's 0.343.
+    const SampleGroup g = LoadSampleGroup("Energy15");
+    const StatisticsResults r = ComputeStatistics(g.state);
+    ASSERT_TRUE(r.entropyBaseline);
+    EXPECT_EQ(r.entropyBaseline->samples, kEntropyBaselineSamples);
+    EXPECT_NEAR(r.entropyBaseline->observed, 0.343, 5e-4);
+    EXPECT_NEAR(r.entropyBaseline->mean, 0.365, 2e-3);
+    EXPECT_GT(r.entropyBaseline->quantile95, r.entropyBaseline->mean);
+    EXPECT_GT(r.entropyBaseline->pValue, 0.9);
+}
+
+TEST(EntropyBaselineCache, SimulatesEachSizeOnceAndServesThreads) {
+    EntropyBaselineCache cache;
+    const std::vector<double>* seen[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] { seen[t] = &cache.Samples(3, 4); });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (const auto* s : seen) {
+        EXPECT_EQ(s, seen[0]);
+    }
+    EXPECT_EQ(*seen[0], SimulateEntropyConcordance(3, 4));
+    EXPECT_NE(&cache.Samples(4, 3), seen[0]);
+}
+
+} // namespace
+} // namespace zevo::testing

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/AnalysisState.h"
+#include "core/ExpertRow.h"
+
+namespace zevo::testing {
+
+// A sample group of examples/Groups opened and analysed as the command line does.
+struct SampleGroup {
+    AnalysisState state;
+    std::vector<ExpertRow> experts;
+};
+SampleGroup LoadSampleGroup(const std::string& name);
+
+} // namespace zevo::testing

@@ -1,0 +1,233 @@
+#include "ui/CollectCommands.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "analysis/GroupSource.h"
+
+#include "files/AnswerFiles.h"
+#include "files/FileIO.h"
+#include "files/GroupFolder.h"
+#include "files/JudgementCsv.h"
+#include "files/QuestionOrder.h"
+#include "ui/NewGroupDialog.h"
+#include "ui/PaperForm.h"
+#include "ui/PathText.h"
+#include "ui/Questionnaire.h"
+#include "ui/UnitZEVOPairCryAn.h"
+
+namespace zevo {
+namespace {
+
+const QString GroupFilesFilter = "Файлы группы (objects.txt *Pair.cry)|objects.txt;*Pair.cry";
+const QString CryFilter = "CRY Files (*.cry)|*.cry";
+const QString CsvFilter = "CSV-файлы (*.csv)|*.csv";
+const QString PdfFilter = "PDF-файлы (*.pdf)|*.pdf";
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// The short date of the locale: the report header's date and time up to its first space.
+std::string Today(const LocaleServices& locale) {
+    const std::string now = locale.CurrentDateTime();
+    return now.substr(0, now.find(' '));
+}
+
+} // namespace
+
+CollectCommands::CollectCommands(TForm1* form, const LocaleServices& locale, FileDialogs& dialogs,
+                                 MessageBoxes& messages, CipherKey key, Questions* questions)
+    : QObject(nullptr), form_(form), locale_(locale), dialogs_(dialogs), messages_(messages),
+      key_(std::move(key)), ownQuestions_(questions == nullptr ? std::make_unique<QtQuestions>() : nullptr),
+      questions_(questions == nullptr ? *ownQuestions_ : *questions) {
+    seeds = NewFormSeed;
+    auto command = [this](QAction*& action, const char* name, const QString& caption,
+                          void (CollectCommands::*handler)()) {
+        action = new QAction(caption, form_);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    QMenu* menu = form_->mmGroup;
+    menu->addSeparator();
+    menu->addAction(command(mmNewGroup, "mmNewGroup", "Новая группа…", &CollectCommands::mmNewGroupClick));
+    menu->addAction(command(mmQuestionnaire, "mmQuestionnaire", "Анкета эксперта…",
+                            &CollectCommands::mmQuestionnaireClick));
+    menu->addSeparator();
+    menu->addAction(command(mmImportCsv, "mmImportCsv", "Импорт CSV…", &CollectCommands::mmImportCsvClick));
+    menu->addAction(command(mmExportCsv, "mmExportCsv", "Экспорт CSV…", &CollectCommands::mmExportCsvClick));
+    menu->addSeparator();
+    menu->addAction(
+        command(mmPrintForm, "mmPrintForm", "Печать анкеты…", &CollectCommands::mmPrintFormClick));
+    menu->addAction(
+        command(mmFormEntry, "mmFormEntry", "Ввод с бланка…", &CollectCommands::mmFormEntryClick));
+}
+
+CollectCommands::~CollectCommands() {
+    delete questionnaire_;
+    delete newGroup_;
+}
+
+std::filesystem::path CollectCommands::Below(const char* name) const {
+    return form_->ProgramFolder() / name;
+}
+
+void CollectCommands::ShowError(const std::string& message) {
+    messages_.ShowError(form_, Text(message));
+}
+
+std::optional<std::filesystem::path> CollectCommands::ChooseGroupFolder(const QString& title) {
+    const FileDialogRequest request{.title = title,
+                                    .filter = GroupFilesFilter,
+                                    .startFolder = TextOf(Below("Groups")),
+                                    .fileName = QString(),
+                                    .confirmOverwrite = false};
+    const std::optional<QString> chosen = dialogs_.ChooseFileToOpen(form_, request);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return FolderOfChosenFile(PathOf(*chosen));
+}
+
+void CollectCommands::mmNewGroupClick() {
+    if (newGroup_ != nullptr) {
+        newGroup_->raise();
+        return;
+    }
+    newGroup_ = new TNewGroupDialog(Below("Groups"), locale_, messages_, form_);
+    newGroup_->setAttribute(Qt::WA_DeleteOnClose);
+    newGroup_->open();
+}
+
+void CollectCommands::OpenQuestionnaire(bool paper) {
+    if (questionnaire_ != nullptr) {
+        questionnaire_->raise();
+        return;
+    }
+    const std::optional<std::filesystem::path> folder =
+        ChooseGroupFolder(paper ? "Ввод с бланка: выберите группу" : "Анкета эксперта: выберите группу");
+    if (!folder) {
+        return;
+    }
+    LineBuffer buffer;
+    Result<std::vector<std::string>> objects = ReadGroupFolderObjects(*folder, key_, locale_, buffer);
+    if (!objects) {
+        ShowError(objects.error().message);
+        return;
+    }
+    TQuestionnaire::Setup setup{.mode = paper ? TQuestionnaire::Mode::PaperForm
+                                              : TQuestionnaire::Mode::Questionnaire,
+                                .folder = *folder,
+                                .groupCode = GroupCodeOfFolder(*folder),
+                                .objectNames = std::move(objects).value(),
+                                .today = Today(locale_),
+                                .seed = seeds() % (MaxFormSeed + 1)};
+    questionnaire_ = new TQuestionnaire(std::move(setup), messages_, questions_, key_, form_);
+    questionnaire_->setAttribute(Qt::WA_DeleteOnClose);
+    questionnaire_->open();
+}
+
+void CollectCommands::mmQuestionnaireClick() {
+    OpenQuestionnaire(false);
+}
+
+void CollectCommands::mmFormEntryClick() {
+    OpenQuestionnaire(true);
+}
+
+void CollectCommands::mmImportCsvClick() {
+    const std::optional<QString> csv =
+        dialogs_.ChooseFileToOpen(form_, FileDialogRequest{.title = "Импорт оценок из CSV-файла",
+                                                           .filter = CsvFilter,
+                                                           .startFolder = TextOf(Below("Data")),
+                                                           .fileName = QString(),
+                                                           .confirmOverwrite = false});
+    if (!csv) {
+        return;
+    }
+    const std::filesystem::path csvFile = PathOf(*csv);
+    // The new group goes below Groups, like one made by "Новая группа"; its code is asked for.
+    const std::optional<QString> code = questions_.AskText(
+        form_, "Код новой группы (имя её папки в " + TextOf(Below("Groups")) + "):", TextOf(csvFile.stem()));
+    if (!code) {
+        return;
+    }
+    if (Status checked = CheckGroupCode(code->toStdString()); !checked) {
+        ShowError(checked.error().message);
+        return;
+    }
+    const std::filesystem::path folder = Below("Groups") / PathOf(*code);
+    LineBuffer buffer;
+    if (Status imported = ImportJudgementCsv(csvFile, folder, key_, locale_, buffer); !imported) {
+        ShowError(imported.error().message);
+        return;
+    }
+    form_->OpenGroupAt(TextOf(folder));
+}
+
+void CollectCommands::mmExportCsvClick() {
+    const std::optional<QString> source = dialogs_.ChooseFileToOpen(
+        form_, FileDialogRequest{.title = "Экспорт оценок в CSV: выберите группу или файл данных группы",
+                                 .filter = CryFilter,
+                                 .startFolder = TextOf(Below("Groups")),
+                                 .fileName = QString(),
+                                 .confirmOverwrite = false});
+    if (!source) {
+        return;
+    }
+    LineBuffer buffer;
+    LoadedGroup group;
+    if (Status loaded = LoadGroup(PathOf(*source), key_, locale_, buffer, group); !loaded) {
+        ShowError(loaded.error().message);
+        return;
+    }
+    const std::span<const std::string> objects(group.state.ObjectNames.data(),
+                                               static_cast<std::size_t>(group.state.n));
+    const std::optional<QString> csv = dialogs_.ChooseFileToSave(
+        form_,
+        FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
+                          .filter = CsvFilter,
+                          .startFolder = TextOf(Below("Results")),
+                          .fileName = TextOf(Below("Results") / PathOf(Text(group.groupCode + ".csv"))),
+                          .confirmOverwrite = true});
+    if (!csv) {
+        return;
+    }
+    if (Status written = ExportJudgementCsv(PathOf(*csv), group.rows, objects); !written) {
+        ShowError(written.error().message);
+    }
+}
+
+void CollectCommands::mmPrintFormClick() {
+    const std::optional<std::filesystem::path> folder = ChooseGroupFolder("Печать анкеты: выберите группу");
+    if (!folder) {
+        return;
+    }
+    LineBuffer buffer;
+    Result<std::vector<std::string>> objects = ReadGroupFolderObjects(*folder, key_, locale_, buffer);
+    if (!objects) {
+        ShowError(objects.error().message);
+        return;
+    }
+    const FormNumber number{static_cast<int32_t>(objects->size()), seeds() % (MaxFormSeed + 1)};
+    const std::string code = GroupCodeOfFolder(*folder);
+    const std::optional<QString> pdf = dialogs_.ChooseFileToSave(
+        form_, FileDialogRequest{
+                   .title = "Печать анкеты в PDF-файл",
+                   .filter = PdfFilter,
+                   .startFolder = TextOf(Below("Results")),
+                   .fileName = TextOf(Below("Results") /
+                                      PathOf(Text(code + " бланк " + FormatFormNumber(number) + ".pdf"))),
+                   .confirmOverwrite = true});
+    if (!pdf) {
+        return;
+    }
+    const QByteArray bytes = PaperFormPdf(Text(code), objects.value(), number);
+    if (Status written = WriteFileAtomically(PathOf(*pdf), std::string_view(bytes.constData(), bytes.size()));
+        !written) {
+        ShowError(written.error().message);
+    }
+}
+
+} // namespace zevo

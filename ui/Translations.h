@@ -1,0 +1,15 @@
+#pragma once
+
+class QCoreApplication;
+class QLocale;
+class QTranslator;
+
+namespace zevo {
+
+// Installs Qt's own translations for `locale` (qtbase_<language>.qm from Qt's translations folder, on
+// Debian from qt6-translations-l10n), so that the texts of Qt's dialogs ("Look in:", "Cancel", "…already
+// exists. Do you want to replace it?") come in the user's language. Returns the installed translator,
+// owned by `application`, or nothing when Qt has no translation for that language (English needs none).
+QTranslator* InstallQtTranslations(QCoreApplication& application, const QLocale& locale);
+
+} // namespace zevo
