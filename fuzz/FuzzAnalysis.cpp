@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,7 @@
 #include "files/CipherKey.h"
 #include "files/LineBuffer.h"
 #include "files/UnitPC1.h"
+#include "statistics/EntropyBaseline.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ constexpr unsigned RawFiles = 1;              // the files as they stand, not pl
 constexpr unsigned GroupDataFile = 2;         // the first file is a group data file "<folder name>.cry"
 constexpr unsigned LastIsFolder = 4;          // the last name is made a folder, not a file
 constexpr unsigned LocaleFromEnvironment = 8; // the locale id goes through LC_ALL as the programs read it
+constexpr unsigned Statistics = 16;           // the run adds the significance tests
 
 // Two moments of the header: 05.11.2012 10:20:30 and a day, an hour and a few seconds later.
 const Clock::time_point FirstMoment{std::chrono::seconds(1352110830)};
@@ -165,7 +168,11 @@ Run RunOnce(const Case& input, Clock::time_point moment, Caller caller) {
         run.refusal = loaded.error().message;
         return run;
     }
-    const AnalysisInput analysed{group.rows, group.groupCode, input.outlierFactor};
+    // The chance baselines depend on m and n only; simulating them once per size keeps the target fast,
+    // as the window keeps them.
+    static EntropyBaselineCache baselines;
+    const AnalysisInput analysed{group.rows, group.groupCode, input.outlierFactor,
+                                 (input.flags & Statistics) != 0, &baselines};
     if (caller == Caller::Window) {
         for (int k = 0; k < 40; ++k) {
             run.report.Append("an earlier report's line " + std::to_string(k));
@@ -269,7 +276,8 @@ void CheckJson(const std::string& text, std::size_t experts) {
     fuzz::Require(json.is_object() && json.value("format", "") == ResultsJsonFormat,
                   "the JSON names its format");
     fuzz::Require(json["experts"].size() == experts, "the JSON has every expert");
-    // A NaN or infinity is written as null; the only nulls are the diagonal of the shares.
+    // A NaN or infinity is written as null. The measures' only nulls are the diagonal of the shares; the
+    // significance tests write null for what is not defined for the group.
     const nlohmann::json& shares = json["shares"];
     std::size_t diagonal = 0;
     for (std::size_t i = 0; i < shares.size(); ++i) {
@@ -277,17 +285,21 @@ void CheckJson(const std::string& text, std::size_t experts) {
         ++diagonal;
     }
     std::size_t nulls = 0;
-    std::vector<const nlohmann::json*> open{&json};
+    std::vector<std::pair<const nlohmann::json*, bool>> open{{&json, false}};
     while (!open.empty()) {
-        const nlohmann::json* value = open.back();
+        const auto [value, inStatistics] = open.back();
         open.pop_back();
         if (value->is_null()) {
-            ++nulls;
+            nulls += inStatistics ? 0 : 1;
         } else if (value->is_number_float()) {
             fuzz::Require(std::isfinite(value->get<double>()), "the JSON's numbers are finite");
-        } else if (value->is_structured()) {
+        } else if (value->is_object()) {
+            for (const auto& [name, member] : value->items()) {
+                open.emplace_back(&member, inStatistics || (value == &json && name == "statistics"));
+            }
+        } else if (value->is_array()) {
             for (const nlohmann::json& member : *value) {
-                open.push_back(&member);
+                open.emplace_back(&member, inStatistics);
             }
         }
     }

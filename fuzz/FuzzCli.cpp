@@ -70,8 +70,8 @@ std::string Confined(std::string_view text) {
     return arg;
 }
 
-// The output paths the arguments name, read as the command line reads its options: every option takes
-// a value, in the next argument or after '='; "--" ends the options.
+// The output paths the arguments name, read as the command line reads its options: every option but
+// --statistics takes a value, in the next argument or after '='; "--" ends the options.
 struct Outputs {
     std::optional<std::string> file;
     std::optional<std::string> folder;
@@ -98,7 +98,7 @@ Outputs OutputsOf(const std::vector<std::string>& args) {
         if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
-        } else if (k + 1 < args.size()) {
+        } else if (arg != "--statistics" && k + 1 < args.size()) {
             value = args[++k];
         }
         if (name == "--output") {
@@ -207,6 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::optional<std::string> allowedFolder;
     if (batch && status != 2) {
         // A batch writes every group it accepts, even when it refuses others.
+        allowedFolder = InScratch(*outputs.folder);
+    } else if (status == 0 && outputs.folder) {
+        // An import writes the group folder it names.
         allowedFolder = InScratch(*outputs.folder);
     } else if (status == 0 && outputs.file) {
         allowedFile = InScratch(*outputs.file);

@@ -7,6 +7,7 @@
 #include "core/ExpertRow.h"
 #include "files/CipherKey.h"
 #include "files/GroupDataFile.h"
+#include "files/JudgementCsv.h"
 #include "files/LineBuffer.h"
 #include "files/UnitPC1.h"
 
@@ -85,6 +86,18 @@ void WriteSampleGroups(const std::filesystem::path& folder) {
     std::filesystem::create_directory(folder / "E");
     WriteFile(folder / "D.cry", Enciphered(GroupDataText(3, 5)));
     WriteFile(folder / "plain.txt", "05.11.2012\r\n17\r\n");
+
+    // The judgements of a group as CSV, and one whose winner is no object of its pair.
+    std::vector<ExpertRow> rows;
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        rows.push_back({.name = "Эксперт " + std::to_string(k + 1),
+                        .assessmentDate = "05.11.2012",
+                        .answers = answers[k]});
+    }
+    const Result<std::string> csv = JudgementCsvText(rows, objects);
+    Require(csv.ok(), "the sample judgements make a CSV");
+    WriteFile(folder / "j.csv", csv.value());
+    WriteFile(folder / "bad.csv", "expert,code,date,first,second,winner\r\nA,1,05.11.2012,X,Y,Z\r\n");
 }
 
 std::string ReadFile(const std::filesystem::path& file) {

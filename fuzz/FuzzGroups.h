@@ -31,7 +31,8 @@ inline constexpr const char* SampleGroupFolders[] = {
 
 // Writes into `folder`: the groups of SampleGroupFolders (three answer files each; "Кофейня" with names
 // that differ in case only; "bad" with an answer of the wrong length; "K" enciphered with the key "abc";
-// "E" empty), the group data file "D.cry" and the plain text "plain.txt".
+// "E" empty), the group data file "D.cry", the plain text "plain.txt" and the judgement CSV files
+// "j.csv" and "bad.csv" (a winner that is neither object).
 void WriteSampleGroups(const std::filesystem::path& folder);
 
 // The whole content of a file (empty when it cannot be read).

@@ -118,11 +118,14 @@ int main(int argc, char** argv) {
                 AnalysisInput(1, "my_MM/Raw", enciphered),
                 AnalysisInput(2, "ru_RU/D7", {GroupDataText(4, 6)}),
                 AnalysisInput(2, "/Empty", {GroupDataText(0, 0)}),
-                AnalysisInput(4, "en_US/G7/1.96/aPair.cry/bPair.cry/cPair.cry/zPair.cry", small)});
+                AnalysisInput(4, "en_US/G7/1.96/aPair.cry/bPair.cry/cPair.cry/zPair.cry", small),
+                AnalysisInput(16, "ru_RU/G7/1.96", small), AnalysisInput(16, "en_US/Energy15/2", large),
+                AnalysisInput(16 | 2, "ru_RU/D7", {GroupDataText(2, 3)})});
 
     WriteSeeds(
         out / "zevo_fuzz_cli",
-        {CliInput(0, "ru_RU", {"report", "G"}), CliInput(0, "en_US", {"report", "G", "--output", "r.rtf"}),
+        {CliInput(0, "ru_RU", {"report", "G"}),
+         CliInput(0, "en_US", {"report", "G", "--output", "r.rtf"}),
          CliInput(0, "ru_RU", {"report", "Кофейня", "--format", "json", "--output=r.json"}),
          CliInput(0, "de_DE", {"report", "G", "bad", "D.cry", "--output-dir", "out", "--jobs", "2"}),
          CliInput(2, "ru_RU", {"report", "G", "E", "--output-dir", "out/deep", "--format", "json"}),
@@ -135,7 +138,19 @@ int main(int argc, char** argv) {
          CliInput(0, "ru_RU", {"pack", "G", "--output", "G.cry"}),
          CliInput(0, "ru_RU", {"pack", "bad", "--output", "bad.cry"}),
          CliInput(0, "ru_RU", {"report", "--", "-G", "--output", "x"}),
-         CliInput(0, "ru_RU", {"report", "G", "--output", "G"}), CliInput(0, "", {"--help"}),
-         CliInput(0, "", {"--version"}), CliInput(0, "", {"report", "--jobs", "3", "G"})});
+         CliInput(0, "ru_RU", {"report", "G", "--output", "G"}),
+         CliInput(0, "", {"--help"}),
+         CliInput(0, "", {"--version"}),
+         CliInput(0, "", {"report", "--jobs", "3", "G"}),
+         CliInput(0, "ru_RU", {"report", "G", "--statistics"}),
+         CliInput(0, "en_US", {"report", "G", "--statistics", "--format", "json", "--output", "s.json"}),
+         CliInput(0, "ru_RU", {"report", "G", "D.cry", "--statistics", "--output-dir", "out"}),
+         CliInput(0, "ru_RU", {"report", "--statistics=1", "G"}),
+         CliInput(0, "", {"--paths"}),
+         CliInput(0, "ru_RU", {"import", "j.csv", "--output-dir", "New"}),
+         CliInput(0, "ru_RU", {"import", "bad.csv", "--output-dir", "New"}),
+         CliInput(0, "ru_RU", {"import", "j.csv", "--output-dir", "G"}),
+         CliInput(0, "ru_RU", {"export", "G", "--output", "g.csv"}),
+         CliInput(0, "ru_RU", {"export", "D.cry", "--output", "D.cry"})});
     return 0;
 }
