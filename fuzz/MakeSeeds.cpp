@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
                 AnalysisInput(2, "/Empty", {GroupDataText(0, 0)}),
                 AnalysisInput(4, "en_US/G7/1.96/aPair.cry/bPair.cry/cPair.cry/zPair.cry", small),
                 AnalysisInput(16, "ru_RU/G7/1.96", small), AnalysisInput(16, "en_US/Energy15/2", large),
-                AnalysisInput(16 | 2, "ru_RU/D7", {GroupDataText(2, 3)})});
+                AnalysisInput(16 | 2, "ru_RU/D7", {GroupDataText(2, 3)}),
+                // A locale id of Windows-1251 bytes and line breaks, which once crashed the locale library.
+                AnalysisInput(0, "\xdd\xea\xf1\xef\xe5\xf0\xf2 2\r\n\r\n\xe0Q\xed\xea/G7", small)});
 
     WriteSeeds(
         out / "zevo_fuzz_cli",
