@@ -629,7 +629,7 @@ int Invocation::Chart(const Options& options) {
         outlier = parsed.value();
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = options.operands[0];
+    const fs::path path = PathFromUtf8(options.operands[0]);
     LineBuffer buffer;
     LoadedGroup group;
     if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {

@@ -6,6 +6,7 @@
 #include "analysis/GroupSource.h"
 #include "core/Messages.h"
 
+#include "files/FileIO.h"
 #include "files/JudgementCsv.h"
 #include "files/LineBuffer.h"
 
@@ -38,7 +39,9 @@ const char* const CollectExportHelp = TrMark(
 int RunImportCommand(const std::string& csvFile, const std::string& outputDir, const CipherKey& key,
                      const LocaleServices& locale, std::ostream& err) {
     LineBuffer buffer;
-    if (Status imported = ImportJudgementCsv(csvFile, outputDir, key, locale, buffer); !imported) {
+    if (Status imported =
+            ImportJudgementCsv(PathFromUtf8(csvFile), PathFromUtf8(outputDir), key, locale, buffer);
+        !imported) {
         return Refuse(err, imported.error());
     }
     return Success;
@@ -48,12 +51,12 @@ int RunExportCommand(const std::string& path, const std::string& output, const C
                      const LocaleServices& locale, std::ostream& err) {
     LineBuffer buffer;
     LoadedGroup group;
-    if (Status loaded = LoadGroup(path, key, locale, buffer, group); !loaded) {
+    if (Status loaded = LoadGroup(PathFromUtf8(path), key, locale, buffer, group); !loaded) {
         return Refuse(err, loaded.error());
     }
     const std::span<const std::string> objects(group.state.ObjectNames.data(),
                                                static_cast<std::size_t>(group.state.n));
-    if (Status written = ExportJudgementCsv(output, group.rows, objects); !written) {
+    if (Status written = ExportJudgementCsv(PathFromUtf8(output), group.rows, objects); !written) {
         return Refuse(err, written.error());
     }
     return Success;

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 #ifdef _WIN32
+#ifndef NOMINMAX // the standard library may have defined it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 

@@ -25,7 +25,9 @@
 #include <QTextCursor>
 
 #ifdef _WIN32
+#ifndef NOMINMAX // the standard library may have defined it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 

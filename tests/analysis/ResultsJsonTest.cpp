@@ -12,6 +12,7 @@
 #include "analysis/GroupSource.h"
 #include "core/ReportFormat.h"
 #include "core/Text.h"
+#include "files/FileIO.h"
 #include "fixtures/GroupFixtures.h"
 
 namespace zevo {
@@ -54,8 +55,8 @@ protected:
         locale_ = CreateLocaleServices(s.locale, kWhen);
         LineBuffer buffer;
         LoadedGroup group;
-        ASSERT_TRUE(LoadGroup(fixtures::SourceDir() / "examples/Groups" / s.group, CipherKey(), *locale_,
-                              buffer, group));
+        ASSERT_TRUE(LoadGroup(fixtures::SourceDir() / "examples/Groups" / PathFromUtf8(s.group), CipherKey(),
+                              *locale_, buffer, group));
         Result<AnalysisResults> results =
             ComputeAnalysis(group.state, AnalysisInput{group.rows, group.groupCode, 1.96}, *locale_);
         ASSERT_TRUE(results);

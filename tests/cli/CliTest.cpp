@@ -7,6 +7,7 @@
 
 #include "core/Windows1251.h"
 #include "files/CipherKey.h"
+#include "files/FileIO.h"
 #include "files/UnitPC1.h"
 #include "fixtures/GroupFixtures.h"
 
@@ -100,7 +101,14 @@ TEST_F(CliTest, DoubleDashEndsTheOptionsSoAPathMayBeginWithADash) {
 }
 
 TEST_F(CliTest, ControlCharactersInAFolderNameAndTheFilesNeitherReachTheTerminalNorSplitALine) {
+#ifdef _WIN32
+    // Windows holds no control character in a file name: there only the files' own texts carry them.
+    const fs::path folder = dir_ / "G7[31m";
+    const char* const heading = "       Анализ парных сравнений для группы: G7[31m  Дата: ";
+#else
     const fs::path folder = dir_ / "G\n7\x1b[31m";
+    const char* const heading = "       Анализ парных сравнений для группы: G?7?[31m  Дата: ";
+#endif
     fs::create_directories(folder);
     const std::vector<std::string> objects = {"A\x1b]0;x\x07", "B\x1b[1mB", "C"};
     WriteAnswerFile(folder / "aPair.cry", AnswerFile("Iva\x1b[2Jnov", objects, "110"));
@@ -109,7 +117,7 @@ TEST_F(CliTest, ControlCharactersInAFolderNameAndTheFilesNeitherReachTheTerminal
     ASSERT_EQ(screen.status, 0) << screen.err;
     EXPECT_EQ(screen.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(screen.out.find('\x7f'), std::string::npos);
-    EXPECT_TRUE(screen.out.starts_with("       Анализ парных сравнений для группы: G?7?[31m  Дата: "));
+    EXPECT_TRUE(screen.out.starts_with(heading)) << screen.out;
     ASSERT_EQ(Run({"report", folder.string(), "--output", (dir_ / "r.rtf").string()}).status, 0);
     const std::string bytes = ReadBytes(dir_ / "r.rtf");
     std::size_t lines = 0;
@@ -117,6 +125,14 @@ TEST_F(CliTest, ControlCharactersInAFolderNameAndTheFilesNeitherReachTheTerminal
         EXPECT_EQ(bytes[at - 1], '\r') << "a bare line feed at byte " << at;
     }
     EXPECT_EQ(lines, static_cast<std::size_t>(std::count(screen.out.begin(), screen.out.end(), '\n')));
+}
+
+TEST_F(CliTest, ChartOfAGroupBelowACyrillicFolderIntoACyrillicFile) {
+    const fs::path group = MakeGroupIn(dir_ / PathFromUtf8("Группы"));
+    const fs::path svg = dir_ / PathFromUtf8("Рейтинг.svg");
+    const Outcome o = Run({"chart", PathUtf8(group), "--kind", "ranking", "--output", PathUtf8(svg)});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(ReadBytes(svg).find("<svg"), std::string::npos);
 }
 
 TEST_F(CliTest, JsonGoesToStandardOutputOrAFileAlike) {
@@ -144,18 +160,18 @@ TEST_F(CliTest, ManyGroupsGiveTheFilesOfSingleCalls) {
     fixtures::TempDir groups;
     std::vector<std::string> args = {"report"};
     for (const char* name : {"A1", "B2", "Группа"}) {
-        const fs::path folder = groups / name;
+        const fs::path folder = groups / PathFromUtf8(name);
         fs::create_directories(folder);
         WriteAnswerFile(folder / "aPair.cry",
                         AnswerFile("Иванов", {"X", "Y", "Z"}, name[0] == 'A' ? "111" : "101"));
         WriteAnswerFile(folder / "bPair.cry", AnswerFile("Petrov", {"X", "Y", "Z"}, "011"));
-        args.push_back(folder.string());
+        args.push_back(PathUtf8(folder));
     }
     WriteBytes(groups / "data.cry", "not a group data file");
     for (const char* format : {"text", "json"}) {
         const fs::path out = dir_ / format;
         std::vector<std::string> many = args;
-        many.insert(many.end(), {(groups / "data.cry").string(), "--output-dir", out.string(), "--format",
+        many.insert(many.end(), {PathUtf8(groups / "data.cry"), "--output-dir", PathUtf8(out), "--format",
                                  format, "--jobs", "2"});
         const Outcome o = Run(many);
         EXPECT_EQ(o.status, 1) << o.err;
@@ -163,11 +179,11 @@ TEST_F(CliTest, ManyGroupsGiveTheFilesOfSingleCalls) {
         EXPECT_NE(o.err.find("data.cry"), std::string::npos) << o.err;
         EXPECT_EQ(o.err.find('\r'), std::string::npos) << "no progress bar off a terminal";
         for (std::size_t k = 1; k < args.size(); ++k) {
-            const std::string code = fs::path(args[k]).filename().string();
+            const std::string code = PathUtf8(PathFromUtf8(args[k]).filename());
             const fs::path single = dir_ / "single";
-            ASSERT_EQ(Run({"report", args[k], "--format", format, "--output", single.string()}).status, 0);
+            ASSERT_EQ(Run({"report", args[k], "--format", format, "--output", PathUtf8(single)}).status, 0);
             const std::string name = std::string(format) == "json" ? code + ".json" : code + " Pair.rtf";
-            EXPECT_EQ(ReadBytes(out / name), ReadBytes(single)) << name;
+            EXPECT_EQ(ReadBytes(out / PathFromUtf8(name)), ReadBytes(single)) << name;
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/Cli.h"
+#include "files/FileIO.h"
 #include "fixtures/GroupFixtures.h"
 
 namespace zevo {
@@ -37,18 +38,18 @@ protected:
 
 TEST_F(CollectCommands, ExportThenImportGivesTheSameReport) {
     for (const char* sample : {"Groups/Energy15", "Groups/Кофейня", "Data/Кофейня.cry"}) {
-        const fs::path source = fixtures::SourceDir() / "examples" / fs::path(sample);
+        const fs::path source = fixtures::SourceDir() / "examples" / PathFromUtf8(sample);
         const fs::path csv = dir_ / "judgements.csv";
-        const Outcome exported = Run({"export", source.string(), "--output", csv.string()});
+        const Outcome exported = Run({"export", PathUtf8(source), "--output", PathUtf8(csv)});
         ASSERT_EQ(exported.status, 0) << exported.err;
         EXPECT_TRUE(ReadBytes(csv).starts_with("\xEF\xBB\xBF"
                                                "expert,code,date,first,second,winner\r\n"));
         // A folder of the group's code, so that the reports' headers agree.
-        const fs::path group = dir_ / sample / source.stem();
-        const Outcome imported = Run({"import", csv.string(), "--output-dir", group.string()});
+        const fs::path group = dir_ / PathFromUtf8(sample) / source.stem();
+        const Outcome imported = Run({"import", PathUtf8(csv), "--output-dir", PathUtf8(group)});
         ASSERT_EQ(imported.status, 0) << imported.err;
-        const Outcome original = Run({"report", source.string()});
-        const Outcome back = Run({"report", group.string()});
+        const Outcome original = Run({"report", PathUtf8(source)});
+        const Outcome back = Run({"report", PathUtf8(group)});
         ASSERT_EQ(back.status, 0) << back.err;
         EXPECT_EQ(back.out, original.out) << sample;
     }

@@ -5,6 +5,7 @@
 
 #include "cli/Cli.h"
 #include "core/Windows1251.h"
+#include "files/FileIO.h"
 #include "fixtures/GroupFixtures.h"
 
 namespace zevo {
@@ -29,7 +30,7 @@ protected:
         return {status, out.str(), err.str()};
     }
     static std::string Sample(const char* name) {
-        return (fixtures::SourceDir() / "examples" / "Groups" / fs::path(name)).string();
+        return PathUtf8(fixtures::SourceDir() / "examples" / "Groups" / PathFromUtf8(name));
     }
 
     CliEnvironment environment_{std::nullopt, "ru_RU", kWhen};
@@ -51,7 +52,7 @@ TEST_F(StatisticsOption, AppendsTheSectionAfterTheSameReport) {
 
 TEST_F(StatisticsOption, TheSavedFileIsWindows1251WithTheSection) {
     const fs::path file = dir_ / "r.rtf";
-    ASSERT_EQ(Run({"report", Sample("Кофейня"), "--statistics", "--output", file.string()}).status, 0);
+    ASSERT_EQ(Run({"report", Sample("Кофейня"), "--statistics", "--output", PathUtf8(file)}).status, 0);
     const std::string bytes = fixtures::ReadBytes(file);
     std::string text = Windows1251ToUtf8(bytes);
     EXPECT_EQ(text.find('?'), std::string::npos); // every character of the section exists in Windows-1251
@@ -87,10 +88,10 @@ TEST_F(StatisticsOption, TakesNoValueAndComesOnce) {
 TEST_F(StatisticsOption, BatchOutputsHaveTheSectionToo) {
     const fs::path out = dir_ / "out";
     const Outcome o = Run({"report", Sample("Laptops"), Sample("Кофейня"), "--statistics", "--output-dir",
-                           out.string(), "--jobs", "2"});
+                           PathUtf8(out), "--jobs", "2"});
     ASSERT_EQ(o.status, 0) << o.err;
     for (const char* name : {"Laptops Pair.rtf", "Кофейня Pair.rtf"}) {
-        const std::string text = Windows1251ToUtf8(fixtures::ReadBytes(out / fs::path(name)));
+        const std::string text = Windows1251ToUtf8(fixtures::ReadBytes(out / PathFromUtf8(name)));
         EXPECT_NE(text.find("\r\n*******Проверка значимости\r\n"), std::string::npos) << name;
     }
 }

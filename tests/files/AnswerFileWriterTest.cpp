@@ -45,13 +45,14 @@ TEST_F(AnswerFileWriter, FileNamesReplaceWhatNoFileNameHolds) {
 }
 
 TEST_F(AnswerFileWriter, WritesTheLayoutThatOpeningReadsBack) {
-    const fs::path folder = dir_ / "Кофейня";
+    const fs::path folder = dir_ / PathFromUtf8("Кофейня");
     fs::create_directories(folder);
-    ASSERT_TRUE(Save(folder / AnswerFileName("Иванов И.И."), Contents("Иванов И.И.", "101")).ok());
-    ASSERT_TRUE(Save(folder / AnswerFileName("Петров"), Contents("Петров", "010", -3)).ok());
+    ASSERT_TRUE(
+        Save(folder / PathFromUtf8(AnswerFileName("Иванов И.И.")), Contents("Иванов И.И.", "101")).ok());
+    ASSERT_TRUE(Save(folder / PathFromUtf8(AnswerFileName("Петров")), Contents("Петров", "010", -3)).ok());
 
     // The plain text line by line, CR LF after each, Windows-1251.
-    const std::string letters = ReadBytes(folder / "Иванов И.И.Pair.cry");
+    const std::string letters = ReadBytes(folder / PathFromUtf8("Иванов И.И.Pair.cry"));
     EXPECT_EQ(letters.find_first_not_of("abcdefghijklmnop"), std::string::npos);
     LineBuffer plain;
     plain.SetText(letters);

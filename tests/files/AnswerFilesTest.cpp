@@ -250,8 +250,10 @@ TEST_F(AnswerFiles, AnEntryThatCannotBeOpenedAsAFileIsNamed) {
     };
     const Case cases[] = {
         {"folderPair.cry", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+#ifndef _WIN32 // a symbolic link needs a privilege there
         {"vanishedPair.cry",
          [](const std::filesystem::path& p) { std::filesystem::create_symlink("gone", p); }},
+#endif
         {"hugePair.cry",
          [](const std::filesystem::path& p) {
              WriteBytes(p, std::string(2 * Pc1MaxDecipherBytes + 2, 'a'));

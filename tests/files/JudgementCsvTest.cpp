@@ -252,12 +252,12 @@ TEST_F(JudgementCsv, ExportQuotesWhereNeededAndRefusesAnswersOfTheWrongLength) {
 // group data file too).
 TEST_F(JudgementCsv, RoundTripOfTheSampleGroups) {
     for (const char* sample : {"Groups/Energy15", "Groups/Laptops", "Groups/Кофейня"}) {
-        const fs::path source = fixtures::SourceDir() / "examples" / fs::path(sample);
+        const fs::path source = fixtures::SourceDir() / "examples" / PathFromUtf8(sample);
         const Result<OpenedGroup> original = OpenGroupFolder(source, key_, *locale_, buffer_);
         ASSERT_TRUE(original.ok()) << original.error().message;
-        const fs::path csv = dir_ / (original->groupCode + ".csv");
+        const fs::path csv = dir_ / PathFromUtf8(original->groupCode + ".csv");
         ASSERT_TRUE(ExportJudgementCsv(csv, original->rows, original->objects.objectNames).ok());
-        const fs::path folder = dir_ / fs::path(sample).parent_path() / original->groupCode;
+        const fs::path folder = dir_ / PathFromUtf8(sample).parent_path() / PathFromUtf8(original->groupCode);
         const Status imported = ImportJudgementCsv(csv, folder, key_, *locale_, buffer_);
         ASSERT_TRUE(imported.ok()) << imported.error().message;
         const Result<OpenedGroup> back = OpenGroupFolder(folder, key_, *locale_, buffer_);

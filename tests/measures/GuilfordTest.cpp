@@ -71,8 +71,14 @@ TEST_F(Guilford, NamesCompareWithoutCaseByTheLocale) {
                                                             " 2   50.0 %  Beta", " 3   50.0 %  alpha"}));
     // Russian collation puts Cyrillic before Latin, the root collation Latin first.
     const Group scripts = MakeGroup(2, {"1", "0"}, {"Бета", "Alpha"});
+#ifdef _WIN32
+    // Windows' own Russian collation puts Latin first as well.
+    EXPECT_EQ(Ranking(scripts, *russian_),
+              (std::vector<std::string>{"", kHeading, " 1   50,0 %  Бета", " 2   50,0 %  Alpha"}));
+#else
     EXPECT_EQ(Ranking(scripts, *russian_),
               (std::vector<std::string>{"", kHeading, " 1   50,0 %  Alpha", " 2   50,0 %  Бета"}));
+#endif
     EXPECT_EQ(Ranking(scripts),
               (std::vector<std::string>{"", kHeading, " 1   50.0 %  Бета", " 2   50.0 %  Alpha"}));
 }

@@ -4,6 +4,7 @@
 
 #include "analysis/AnalysisRun.h"
 #include "files/AnswerFiles.h"
+#include "files/FileIO.h"
 #include "fixtures/GroupFixtures.h"
 
 namespace zevo::testing {
@@ -11,9 +12,8 @@ namespace zevo::testing {
 SampleGroup LoadSampleGroup(const std::string& name) {
     const auto locale = CreateLocaleServices("en_US");
     LineBuffer buffer;
-    Result<OpenedGroup> group =
-        OpenGroupFolder(fixtures::SourceDir() / "examples" / "Groups" / std::filesystem::path(name),
-                        CipherKey(), *locale, buffer);
+    Result<OpenedGroup> group = OpenGroupFolder(
+        fixtures::SourceDir() / "examples" / "Groups" / PathFromUtf8(name), CipherKey(), *locale, buffer);
     if (!group) {
         throw std::runtime_error(group.error().message);
     }
