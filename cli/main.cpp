@@ -4,6 +4,7 @@
 
 #include "cli/Cli.h"
 #include "core/Messages.h"
+#include "core/Text.h"
 #include "files/CipherKey.h"
 #include "files/FileIO.h"
 #include "files/UserFolders.h"
@@ -16,19 +17,6 @@
 #include <windows.h>
 
 #include <shellapi.h>
-
-namespace {
-
-std::string Utf8(const wchar_t* wide) {
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(bytes > 0 ? static_cast<std::size_t>(bytes - 1) : 0, '\0');
-    if (bytes > 1) {
-        ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
-    }
-    return text;
-}
-
-} // namespace
 #endif
 
 int main(int argc, char** argv) {
@@ -44,13 +32,13 @@ int main(int argc, char** argv) {
     if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
         args.clear();
         for (int k = 1; k < count; ++k) {
-            args.push_back(Utf8(wide[k]));
+            args.push_back(zevo::Utf8FromWide(wide[k]));
         }
         ::LocalFree(wide);
     }
     const std::string name = zevo::CipherKeyVariable;
     if (const wchar_t* key = _wgetenv(std::wstring(name.begin(), name.end()).c_str())) {
-        environment.keySetting = Utf8(key);
+        environment.keySetting = zevo::Utf8FromWide(key);
     }
     ::SetConsoleOutputCP(CP_UTF8);
 #endif

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/Text.h"
 #include "core/Windows1251.h"
 
 #ifdef _WIN32
@@ -190,32 +191,10 @@ private:
 
 #else
 
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(utf8.size());
-    const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), units);
-    return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(wide.size());
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), bytes, nullptr, nullptr);
-    return out;
-}
-
 // "ru_RU" names the Windows locale "ru-RU"; an id Windows does not know gives the invariant locale,
 // which like ICU's root has a point as separator.
 std::wstring WindowsLocaleName(const std::string& localeId) {
-    std::wstring name = Widen(localeId);
+    std::wstring name = WideFromUtf8(localeId);
     for (wchar_t& c : name) {
         if (c == L'_') {
             c = L'-';
@@ -246,7 +225,7 @@ public:
         : name_(WindowsLocaleName(localeId)), fixed_(fixed) {
         wchar_t separator[8] = {};
         const int length = ::GetLocaleInfoEx(name_.c_str(), LOCALE_SDECIMAL, separator, 8);
-        separator_ = UsableSeparator(length > 1 ? Narrow(std::wstring_view(separator, length - 1)) : "");
+        separator_ = UsableSeparator(length > 1 ? Utf8FromWide(std::wstring_view(separator, length - 1)) : "");
     }
 
     const std::string& DecimalSeparator() const override { return separator_; }
@@ -268,8 +247,8 @@ public:
     }
 
     int Compare(std::string_view a, std::string_view b) const override {
-        const std::wstring wa = Widen(a);
-        const std::wstring wb = Widen(b);
+        const std::wstring wa = WideFromUtf8(a);
+        const std::wstring wb = WideFromUtf8(b);
         // String sort keeps punctuation and spaces in play, as symbols before any digit or letter.
         const int result = ::CompareStringEx(name_.c_str(), NORM_IGNORECASE | SORT_STRINGSORT, wa.data(),
                                              static_cast<int>(wa.size()), wb.data(),
@@ -290,8 +269,8 @@ private:
         if (dateLength <= 1 || timeLength <= 1) {
             return {};
         }
-        return PlainSpaces(Narrow(std::wstring_view(date, dateLength - 1)) + " " +
-                           Narrow(std::wstring_view(time, timeLength - 1)));
+        return PlainSpaces(Utf8FromWide(std::wstring_view(date, dateLength - 1)) + " " +
+                           Utf8FromWide(std::wstring_view(time, timeLength - 1)));
     }
 
     std::wstring name_;
@@ -319,7 +298,7 @@ std::string LocaleIdFromEnvironment() {
         wchar_t user[LOCALE_NAME_MAX_LENGTH] = {};
         const int length = ::GetUserDefaultLocaleName(user, LOCALE_NAME_MAX_LENGTH);
         if (length > 1) {
-            name = Narrow(std::wstring_view(user, length - 1));
+            name = Utf8FromWide(std::wstring_view(user, length - 1));
             for (char& c : name) {
                 if (c == '-') {
                     c = '_';

@@ -29,4 +29,10 @@ void AppendUtf8(std::string& out, char32_t c);
 
 bool IsValidUtf8(std::string_view text);
 
+#ifdef _WIN32
+// The system's own texts are UTF-16: converted at that edge, a lone surrogate becoming U+FFFD.
+std::wstring WideFromUtf8(std::string_view utf8);
+std::string Utf8FromWide(std::wstring_view wide);
+#endif
+
 } // namespace zevo

@@ -559,24 +559,13 @@ void PrepareProcessForFileWrites() {
 
 namespace {
 
-std::string Narrow(std::wstring_view wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(wide.size());
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), bytes, nullptr, nullptr);
-    return out;
-}
-
 // The system's own wording of an error, in the system's language.
 std::string SystemReason(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                               FORMAT_MESSAGE_IGNORE_INSERTS,
                                           nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? Narrow(std::wstring_view(text, length)) : std::string();
+    std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text, length)) : std::string();
     if (text != nullptr) {
         ::LocalFree(text);
     }
@@ -707,7 +696,7 @@ std::filesystem::path FinalTarget(const std::filesystem::path& path) {
 
 std::string PathUtf8(const std::filesystem::path& path) {
     // WideCharToMultiByte puts U+FFFD for a lone surrogate, which the library's own conversion throws on.
-    return Narrow(path.native());
+    return Utf8FromWide(path.native());
 }
 
 Status CheckPathExists(const std::filesystem::path& path) {

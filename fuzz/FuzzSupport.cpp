@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,6 +79,93 @@ void Require(bool holds, const char* what) {
         std::fprintf(stderr, "zevo fuzz: property broken: %s\n", what);
         std::abort();
     }
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        fields.push_back(text.substr(start, end - start));
+        if (end == text.size()) {
+            return fields;
+        }
+        start = end + 1;
+    }
+}
+
+bool WriteFileIfNameFits(const std::filesystem::path& file, std::string_view bytes) {
+    const std::string name = file.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+        // A name longer than the file system allows, or one naming a folder made earlier.
+        Require(errno == ENAMETOOLONG || errno == EISDIR, "a file of the input can be made");
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    Require(std::fclose(out) == 0 && written, "a file of the input can be written");
+    return true;
+}
+
+bool HasControlCharacter(std::string_view text) {
+    return std::ranges::any_of(text, [](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t k = 0;
+    while (k < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[k]);
+        std::size_t length = 0;
+        uint32_t point = 0;
+        if (lead < 0x80) {
+            ++k;
+            continue;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+            point = lead & 0x1fu;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            point = lead & 0x0fu;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            point = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (k + length > text.size()) {
+            return false;
+        }
+        for (std::size_t j = 1; j < length; ++j) {
+            const auto next = static_cast<unsigned char>(text[k + j]);
+            if ((next & 0xc0u) != 0x80u) {
+                return false;
+            }
+            point = (point << 6) | (next & 0x3fu);
+        }
+        // Overlong forms, surrogates and points past U+10FFFF are not UTF-8.
+        const uint32_t least = length == 2 ? 0x80 : (length == 3 ? 0x800 : 0x10000);
+        if (point < least || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) {
+            return false;
+        }
+        k += length;
+    }
+    return true;
+}
+
+bool HasNonFiniteMark(std::string_view text) {
+    std::string lower(text);
+    for (char& ch : lower) {
+        if (ch >= 'A' && ch <= 'Z') {
+            ch = static_cast<char>(ch - 'A' + 'a');
+        }
+    }
+    return lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos;
 }
 
 } // namespace zevo::fuzz

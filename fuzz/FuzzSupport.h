@@ -29,4 +29,20 @@ void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 // Stops the run with a message when a property does not hold; libFuzzer reports it as a crash.
 void Require(bool holds, const char* what);
 
+// `text` cut at every `separator`: n separators give n + 1 fields, an empty text one empty field.
+std::vector<std::string_view> Split(std::string_view text, char separator);
+
+// Writes a file whose name came from the input. Names the file system refuses (too long, "." or "..")
+// are left out, which the caller sees as a missing file; anything else that fails stops the run.
+bool WriteFileIfNameFits(const std::filesystem::path& file, std::string_view bytes);
+
+// Whether `text` holds a control character (C0 or DEL), the bytes that must never reach a terminal or
+// split a line.
+bool HasControlCharacter(std::string_view text);
+
+bool IsValidUtf8(std::string_view text);
+
+// Whether `text` holds "nan" or "inf" in any case: the marks a non-finite number leaves in print.
+bool HasNonFiniteMark(std::string_view text);
+
 } // namespace zevo::fuzz

@@ -5,40 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "FuzzGroups.h"
 #include "FuzzSupport.h"
-#include "core/ExpertRow.h"
 #include "files/CipherKey.h"
-#include "files/GroupDataFile.h"
-#include "files/LineBuffer.h"
-#include "files/UnitPC1.h"
 
 namespace {
 
 using namespace zevo;
-
-// The plain text of an answer file (Windows-1251 lines, each followed by CR LF).
-std::string AnswerFileText(const std::string& name, const std::vector<std::string>& objects,
-                           const std::string& answers) {
-    const auto n = static_cast<int>(objects.size());
-    LineBuffer buffer;
-    for (const std::string& line : {std::string("05.11.2012"), std::string("17"), name}) {
-        buffer.AppendLine(line);
-    }
-    for (const char* unread : {"", "анкета", "", "-", "", ""}) {
-        buffer.AppendLine(unread);
-    }
-    buffer.AppendLine(std::to_string(n));
-    buffer.AppendLine(std::to_string(n * (n - 1) / 2));
-    for (const std::string& object : objects) {
-        buffer.AppendLine(object);
-    }
-    buffer.AppendLine(answers);
-    return buffer.Text();
-}
-
-std::string Enciphered(const std::string& plain) {
-    return Pc1Encipher(CipherKey().bytes(), plain, plain.size());
-}
+using fuzz::AnswerFileText;
+using fuzz::Answers;
+using fuzz::Enciphered;
+using fuzz::GroupDataText;
+using fuzz::Objects;
 
 std::string PlainInput(const std::string& text) {
     return std::string(1, fuzz::PlainTextMode) + text;
@@ -47,29 +25,34 @@ std::string RawInput(const std::string& file) {
     return std::string(1, fuzz::RawFileMode) + file;
 }
 
-std::vector<std::string> Objects(int n) {
-    std::vector<std::string> objects;
-    for (int k = 1; k <= n; ++k) {
-        objects.push_back("Объект " + std::to_string(k));
+// An input of the analysis target: the flags, the header's fields, then each file after a zero byte.
+std::string AnalysisInput(char flags, const std::string& fields, const std::vector<std::string>& files) {
+    std::string input = std::string(1, flags) + fields;
+    for (const std::string& file : files) {
+        input += '\0';
+        input += file;
     }
-    return objects;
+    return input;
 }
 
-std::string Answers(int n, char choice) {
-    return std::string(static_cast<std::size_t>(n * (n - 1) / 2), choice);
+// The plain texts of a group of m experts over n objects; expert k prefers the first object of a pair
+// when bit k of the pair's number is set, so that the experts disagree.
+std::vector<std::string> GroupTexts(int m, int n) {
+    std::vector<std::string> texts;
+    for (int k = 0; k < m; ++k) {
+        std::string answers;
+        for (int pair = 0; pair < n * (n - 1) / 2; ++pair) {
+            answers += ((pair >> (k % 8)) & 1) != 0 ? '1' : '0';
+        }
+        texts.push_back(AnswerFileText("Эксперт " + std::to_string(k + 1), Objects(n), answers, k));
+    }
+    return texts;
 }
 
-std::string GroupDataText(int m, int n) {
-    std::vector<ExpertRow> rows;
-    for (int k = 1; k <= m; ++k) {
-        rows.push_back({.name = "Эксперт " + std::to_string(k),
-                        .assessmentDate = std::to_string(k) + ".11.2012",
-                        .answers = Answers(n, k % 2 == 0 ? '1' : '0')});
-    }
-    const std::vector<std::string> objects = Objects(n);
-    LineBuffer buffer;
-    WriteGroupDataText(buffer, rows, objects);
-    return buffer.Text();
+// An input of the command-line target: the flags, the locale id, '/', the key setting, then every
+// argument after a zero byte.
+std::string CliInput(char flags, const std::string& setting, const std::vector<std::string>& args) {
+    return AnalysisInput(flags, setting, args);
 }
 
 void WriteSeeds(const std::filesystem::path& folder, const std::vector<std::string>& seeds) {
@@ -114,5 +97,62 @@ int main(int argc, char** argv) {
         {std::string(1, static_cast<char>(key.size())) + key + Enciphered(three),
          std::string(1, '\0') + "abcdefghijklmnop", std::string(1, '\3') + "k\xc0y" + "pp\r\nAZ09aa q",
          std::string(1, static_cast<char>(key.size())) + key + Enciphered(GroupDataText(2, 3)) + "\r\n"});
+
+    const std::vector<std::string> small = GroupTexts(3, 4);
+    const std::vector<std::string> large = GroupTexts(15, 15);
+    std::vector<std::string> sixteen = GroupTexts(16, 3);
+    std::vector<std::string> unanimous(4, AnswerFileText("Все \x1b[2J", Objects(5), Answers(5, '1')));
+    std::vector<std::string> wrongLength = small;
+    wrongLength[1] = AnswerFileText("Короткий", Objects(4), "101");
+    std::vector<std::string> enciphered;
+    for (const std::string& text : small) {
+        enciphered.push_back(Enciphered(text));
+    }
+    WriteSeeds(out / "zevo_fuzz_analysis",
+               {AnalysisInput(0, "ru_RU/G7/1.96", small), AnalysisInput(0, "en_US/Energy15/3", large),
+                AnalysisInput(0, "de_DE/G\nX/1,5/aPair.cry/APAIR.CRY/Apair.cry", small),
+                AnalysisInput(0, "serbocroatian/\xcf\xe0\xf0\xe0/1", unanimous),
+                AnalysisInput(0, "abcdefghijkl/\x1b]0;title\a/2.5", wrongLength),
+                AnalysisInput(8, "123456789012.UTF-8/G7/1.96", small),
+                AnalysisInput(0, "ar_EG/G7/1.96", small), AnalysisInput(0, "fa_IR/16", sixteen),
+                AnalysisInput(1, "my_MM/Raw", enciphered),
+                AnalysisInput(2, "ru_RU/D7", {GroupDataText(4, 6)}),
+                AnalysisInput(2, "/Empty", {GroupDataText(0, 0)}),
+                AnalysisInput(4, "en_US/G7/1.96/aPair.cry/bPair.cry/cPair.cry/zPair.cry", small),
+                AnalysisInput(16, "ru_RU/G7/1.96", small), AnalysisInput(16, "en_US/Energy15/2", large),
+                AnalysisInput(16 | 2, "ru_RU/D7", {GroupDataText(2, 3)}),
+                // A locale id of Windows-1251 bytes and line breaks, which once crashed the locale library.
+                AnalysisInput(0, "\xdd\xea\xf1\xef\xe5\xf0\xf2 2\r\n\r\n\xe0Q\xed\xea/G7", small)});
+
+    WriteSeeds(
+        out / "zevo_fuzz_cli",
+        {CliInput(0, "ru_RU", {"report", "G"}),
+         CliInput(0, "en_US", {"report", "G", "--output", "r.rtf"}),
+         CliInput(0, "ru_RU", {"report", "Кофейня", "--format", "json", "--output=r.json"}),
+         CliInput(0, "de_DE", {"report", "G", "bad", "D.cry", "--output-dir", "out", "--jobs", "2"}),
+         CliInput(2, "ru_RU", {"report", "G", "E", "--output-dir", "out/deep", "--format", "json"}),
+         CliInput(0, "serbocroatian", {"report", "Г\x1b]0;t\a\n1", "--outlier", "1,5", "--output", "x"}),
+         CliInput(0, "", {"report", "\xcf\xe0\xf0\xe0/aPair.cry", "--outlier", "4"}),
+         CliInput(1, "ru_RU/abc", {"report", "K", "--output", "k.rtf"}),
+         CliInput(1, "ru_RU/abcdefghijklmnopq", {"report", "K"}),
+         CliInput(0, "ru_RU", {"decipher", "D.cry", "--output", "plain.cry"}),
+         CliInput(0, "ru_RU", {"encipher", "plain.txt", "--output", "plain.txt"}),
+         CliInput(0, "ru_RU", {"pack", "G", "--output", "G.cry"}),
+         CliInput(0, "ru_RU", {"pack", "bad", "--output", "bad.cry"}),
+         CliInput(0, "ru_RU", {"report", "--", "-G", "--output", "x"}),
+         CliInput(0, "ru_RU", {"report", "G", "--output", "G"}),
+         CliInput(0, "", {"--help"}),
+         CliInput(0, "", {"--version"}),
+         CliInput(0, "", {"report", "--jobs", "3", "G"}),
+         CliInput(0, "ru_RU", {"report", "G", "--statistics"}),
+         CliInput(0, "en_US", {"report", "G", "--statistics", "--format", "json", "--output", "s.json"}),
+         CliInput(0, "ru_RU", {"report", "G", "D.cry", "--statistics", "--output-dir", "out"}),
+         CliInput(0, "ru_RU", {"report", "--statistics=1", "G"}),
+         CliInput(0, "", {"--paths"}),
+         CliInput(0, "ru_RU", {"import", "j.csv", "--output-dir", "New"}),
+         CliInput(0, "ru_RU", {"import", "bad.csv", "--output-dir", "New"}),
+         CliInput(0, "ru_RU", {"import", "j.csv", "--output-dir", "G"}),
+         CliInput(0, "ru_RU", {"export", "G", "--output", "g.csv"}),
+         CliInput(0, "ru_RU", {"export", "D.cry", "--output", "D.cry"})});
     return 0;
 }
