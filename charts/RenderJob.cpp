@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/Messages.h"
+
 namespace zevo {
 namespace {
 
@@ -257,7 +259,7 @@ std::string EncodeRenderJob(const RenderJob& job) {
 }
 
 Result<RenderJob> DecodeRenderJob(std::string_view bytes) {
-    const Error bad{"the drawing job is damaged"};
+    const Error bad{Tr("the drawing job is damaged")};
     Reader r(bytes);
     if (r.Field() != kMagic) {
         return bad;

@@ -630,6 +630,9 @@ int Invocation::Chart(const Options& options) {
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     const fs::path path = PathFromUtf8(options.operands[0]);
+    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
+        return *refused;
+    }
     LineBuffer buffer;
     LoadedGroup group;
     if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
@@ -799,6 +802,10 @@ int Invocation::Export(const Options& options) {
         return Usage(Tr("export needs --output FILE.csv"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    if (std::optional<int> refused =
+            RefuseOutputOverInput(options, InputsOfGroup(PathFromUtf8(options.operands[0]), *locale))) {
+        return *refused;
+    }
     return RunExportCommand(options.operands[0], *output, key_, *locale, err_);
 }
 

@@ -5,7 +5,6 @@
 
 #include "analysis/GroupSource.h"
 #include "core/Messages.h"
-
 #include "files/FileIO.h"
 #include "files/JudgementCsv.h"
 #include "files/LineBuffer.h"

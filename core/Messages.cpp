@@ -50,11 +50,12 @@ template <typename Lookup> std::string LookUp(Lookup lookup) {
     return text;
 }
 
-// The catalogue folder: "locale" beside the program in the build, the installed share/locale otherwise;
-// none when neither holds the Russian catalogue.
+// The catalogue folder: "locale" beside the program in the build, the installed share/locale otherwise
+// (from bin or from the helpers' folder below libexec); none when none holds the Russian catalogue.
 std::optional<fs::path> CatalogueFolder(const fs::path& programFolder) {
     const fs::path catalogue = fs::path("ru") / "LC_MESSAGES" / (std::string(kDomain) + ".mo");
-    const fs::path candidates[] = {programFolder / "locale", programFolder / ZEVO_LOCALE_FROM_PROGRAM};
+    const fs::path candidates[] = {programFolder / "locale", programFolder / ZEVO_LOCALE_FROM_PROGRAM,
+                                   programFolder / ZEVO_LOCALE_FROM_HELPER};
     std::error_code error;
     for (const fs::path& folder : candidates) {
         if (fs::is_regular_file(folder / catalogue, error)) {

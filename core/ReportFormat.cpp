@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +19,12 @@ constexpr long double kPowersOfTen[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
 // The exact rule: 18 significant digits first (correctly rounded by the C library), then halves away
 // from zero at the wanted decimal.
 void AppendFixedExact(std::string& out, long double value, int decimals, std::string_view separator) {
+    // to_chars, not printf: the C locale's decimal point (two bytes in some locales) would move the digits.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17Le", value);
-    std::string_view text(buffer);
+    const std::to_chars_result printed =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific, 17);
+    *printed.ptr = '\0';
+    std::string_view text(buffer, static_cast<std::size_t>(printed.ptr - buffer));
     bool negative = false;
     if (!text.empty() && text.front() == '-') {
         negative = true;

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 
 #include "charts/RenderJob.h"
+#include "core/Messages.h"
+#include "files/UserFolders.h"
 #include "render/ScenePainter.h"
 
 // Font and platform libraries keep caches for the life of the process; their memory is not ours (for
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     std::freopen(nullptr, "rb", stdin);
     std::freopen(nullptr, "wb", stdout);
     QGuiApplication app(argc, argv);
+    zevo::InitMessages(zevo::RunningProgramFolder());
     const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     zevo::Result<zevo::RenderJob> job = zevo::DecodeRenderJob(input);
     if (!job) {
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
     const QByteArray bytes = job->output == zevo::RenderJob::Output::Png ? zevo::ScenePng(job->scenes.front())
                                                                          : zevo::ReportPdf(job.value());
     if (bytes.isEmpty()) {
-        std::cerr << "zevo-pair-render: the drawing could not be encoded\n";
+        std::cerr << "zevo-pair-render: " << zevo::Tr("the drawing could not be encoded") << "\n";
         return 1;
     }
     std::cout.write(bytes.constData(), bytes.size());

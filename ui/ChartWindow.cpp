@@ -101,6 +101,13 @@ void ChartWindow::SaveAs() {
     } else {
         if (!chosen->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
             *chosen += QStringLiteral(".png");
+            // The dialog confirmed only the name without the extension.
+            std::error_code error;
+            if (std::filesystem::exists(PathOf(*chosen), error) &&
+                !messages_.Confirm(this, QStringLiteral("Файл «%1» уже есть. Заменить его?")
+                                             .arg(TextOf(PathOf(*chosen).filename())))) {
+                return;
+            }
         }
         const QByteArray png = ScenePng(scene);
         bytes.assign(png.constData(), static_cast<std::size_t>(png.size()));

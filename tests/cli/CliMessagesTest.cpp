@@ -33,9 +33,11 @@ Outcome RunInProcess(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
-// Runs the built program with exactly `environment` and returns its exit status and standard error.
-Outcome RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-    const std::string program = (fixtures::BinDir() / "zevo-pair").string();
+// Runs a built program with exactly `environment`, with nothing on standard input, and returns its exit
+// status and standard error.
+Outcome RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                   const char* name = "zevo-pair") {
+    const std::string program = (fixtures::BinDir() / name).string();
     std::vector<std::string> argvText = {program};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -61,6 +63,7 @@ Outcome RunProgram(const std::vector<std::string>& args, const std::vector<std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     pid_t child = 0;
@@ -179,6 +182,10 @@ TEST_F(CliMessages, TheProgramSpeaksTheLanguageOfItsEnvironment) {
     const Outcome usage = RunProgram({"frobnicate"}, {"LANG=ru_RU.UTF-8"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err.rfind("zevo-pair: неизвестная команда «frobnicate»\nВызов:\n", 0), 0u) << usage.err;
+    // The drawing program that zevo-pair runs speaks the same language (an empty job is damaged).
+    const Outcome drawing = RunProgram({}, {"LANG=ru_RU.UTF-8"}, "zevo-pair-render");
+    EXPECT_EQ(drawing.status, 1);
+    EXPECT_EQ(drawing.err, "zevo-pair-render: задание на рисование повреждено\n");
     const Outcome key = RunProgram({"report", absent}, {"LANG=ru_RU.UTF-8", "ZEVO_PAIR_KEY="});
     EXPECT_EQ(
         key.err,

@@ -407,6 +407,33 @@ TEST_F(CliTest, PackedGroupReportsLikeItsFolderBarTheCodes) {
     EXPECT_EQ(fromData, fromFolder);
 }
 
+// Reading comes first, so writing over an input would lose it: every command with --output refuses that.
+TEST_F(CliTest, AnOutputThatIsAnInputIsRefusedAndLeftAlone) {
+    const fs::path group = MakeGroup();
+    const fs::path answers = group / "aPair.cry";
+    const std::string before = ReadBytes(answers);
+    const fs::path data = dir_ / "G7.cry";
+    ASSERT_EQ(Run({"pack", group.string(), "--output", data.string()}).status, 0);
+    // A group data file may bear any name, also that of a chart.
+    const fs::path svgData = dir_ / "G7.svg";
+    fs::copy_file(data, svgData);
+    const std::string dataBytes = ReadBytes(data);
+    const std::vector<std::vector<std::string>> calls = {
+        {"report", group.string(), "--output", answers.string()},
+        {"export", group.string(), "--output", answers.string()},
+        {"export", data.string(), "--output", data.string()},
+        {"chart", svgData.string(), "--kind", "ranking", "--output", svgData.string()},
+    };
+    for (const std::vector<std::string>& call : calls) {
+        const Outcome o = Run(call);
+        EXPECT_EQ(o.status, 1) << call[0] << " " << call.back() << ": " << o.err;
+        EXPECT_NE(o.err.find("being read"), std::string::npos) << call[0] << ": " << o.err;
+    }
+    EXPECT_EQ(ReadBytes(answers), before);
+    EXPECT_EQ(ReadBytes(data), dataBytes);
+    EXPECT_EQ(ReadBytes(svgData), dataBytes);
+}
+
 TEST_F(CliTest, AnUnwritableOutputIsRefused) {
     const fs::path group = MakeGroup();
     WriteBytes(dir_ / "file", "x");

@@ -1,7 +1,9 @@
 #include "core/ReportFormat.h"
 
+#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <random>
 
 namespace zevo {
@@ -47,6 +49,24 @@ INSTANTIATE_TEST_SUITE_P(Values, FixedRounding,
                              FixedCase{0.0L, 2, "0.00"}, FixedCase{1.0L / 3.0L, 3, "0.333"},
                              FixedCase{100.0L, 0, "100"}, FixedCase{1e20L, 0, "100000000000000000000"},
                              FixedCase{123456.5L, 0, "123457"}, FixedCase{0.000001L, 8, "0.00000100"}));
+
+// The window runs under the user's C locale, whose decimal point may be a character of two bytes (Pashto
+// writes U+066B); the digits of the exact rule must not depend on it.
+TEST(FixedRounding, IgnoresTheDecimalPointOfTheCLocale) {
+    const locale_t pashto = newlocale(LC_NUMERIC_MASK, "ps_AF.UTF-8", static_cast<locale_t>(nullptr));
+    if (pashto == static_cast<locale_t>(nullptr)) {
+        GTEST_SKIP() << "the locale ps_AF.UTF-8 is not installed";
+    }
+    const locale_t before = uselocale(pashto);
+    for (const FixedCase& c : {FixedCase{0.125L, 2, "0.13"}, FixedCase{-2.5L, 0, "-3"},
+                               FixedCase{1e20L, 0, "100000000000000000000"}}) {
+        std::string out;
+        AppendFixed(out, c.value, c.decimals, ".");
+        EXPECT_EQ(out, c.expected) << "value " << static_cast<double>(c.value);
+    }
+    uselocale(before);
+    freelocale(pashto);
+}
 
 TEST(ReportFormatter, UsesTheLocaleDecimalSeparator) {
     const ReportFormatter comma(",");

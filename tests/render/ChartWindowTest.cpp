@@ -139,6 +139,24 @@ TEST_F(ChartMenuTest, SaveAsWritesPngOrSvgByTheNamesExtension) {
     EXPECT_EQ(messages_.errors.size(), 1u);
 }
 
+// The dialog asked about the name as typed; a file under the name with ".png" added is asked about too.
+TEST_F(ChartMenuTest, SaveAsAsksBeforeReplacingTheFileThatTheAddedExtensionNames) {
+    OpenTestGroup();
+    commands_->ChartActions[0]->trigger();
+    ChartWindow* window = commands_->Window(ChartKind::Ranking);
+    const std::filesystem::path results = ProgramFolder() / "Results";
+    fixtures::WriteBytes(results / "bare.png", "earlier picture");
+    dialogs_.answers.push_back(TextOf(results / "bare"));
+    window->SaveButton->click();
+    EXPECT_EQ(messages_.questions.size(), 1u);
+    EXPECT_EQ(fixtures::ReadBytes(results / "bare.png"), "earlier picture");
+    messages_.confirmations.push_back(true);
+    dialogs_.answers.push_back(TextOf(results / "bare"));
+    window->SaveButton->click();
+    EXPECT_TRUE(fixtures::ReadBytes(results / "bare.png").starts_with("\x89PNG"));
+    EXPECT_TRUE(messages_.errors.empty());
+}
+
 TEST_F(ChartMenuTest, CopyPutsThePictureOnTheClipboard) {
     OpenTestGroup();
     commands_->ChartActions[static_cast<std::size_t>(ChartKind::Experts)]->trigger();
