@@ -154,7 +154,7 @@ const Command Invocation::kCommands[] = {
      &Invocation::Report,
      {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
      {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf] [--output FILE]",
-      "report PATH... --output-dir DIR [--statistics] [--format text|json] [--jobs N]"},
+      "report PATH... --output-dir DIR [--outlier X] [--statistics] [--format text|json] [--jobs N]"},
      TrMark(R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
                   data file (any other file).
