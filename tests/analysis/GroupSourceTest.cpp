@@ -25,10 +25,10 @@ TEST(LoadGroup, NamesTheSystemsReasonForAPathThatCannotBeReached) {
         fs::path path;
         std::string reason;
     };
-    for (const Case& c : {Case{dir / "loop-a", std::error_code(ELOOP, std::generic_category()).message()},
-                          Case{dir / std::string(300, 'a'),
-                               std::error_code(ENAMETOOLONG, std::generic_category()).message()},
-                          Case{dir / "missing", "no such file or folder"}}) {
+    for (const Case& c :
+         {Case{dir / "loop-a", std::error_code(ELOOP, std::generic_category()).message()},
+          Case{dir / std::string(300, 'a'), std::error_code(ENAMETOOLONG, std::generic_category()).message()},
+          Case{dir / "missing", "no such file or folder"}}) {
         LineBuffer buffer;
         LoadedGroup group;
         const Status loaded = LoadGroup(c.path, CipherKey(), *locale, buffer, group);
