@@ -1,6 +1,7 @@
 #include "ui/OutlierFactorDialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,6 +36,12 @@ TOutlierFactorDialog::TOutlierFactorDialog(double factor, QWidget* parent) : QDi
     seFactor->setFont(font);
     seFactor->setMinimumSize(110, 34);
     laFactor->setBuddy(seFactor);
+    // The dialog's fixed size comes from its contents, which are narrower than its caption: keep room
+    // for the caption beside the title bar's icon and buttons, so that the window manager need not
+    // elide it.
+    QFont captionFont = QDialog::font();
+    captionFont.setBold(true);
+    laFactor->setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + 80);
 
     bbButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     bbButtons->setObjectName("bbButtons");
