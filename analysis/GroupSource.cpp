@@ -29,8 +29,8 @@ std::string GroupCodeOfPath(const fs::path& path) {
 
 Status LoadGroup(const fs::path& path, const CipherKey& key, const LocaleServices& locale, LineBuffer& buffer,
                  LoadedGroup& group) {
-    if (std::error_code error; !fs::exists(path, error)) {
-        return Error{Tr("{0}: no such file or folder.", DisplayPath(path))};
+    if (Status exists = CheckPathExists(path); !exists) {
+        return exists;
     }
     if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
         Result<OpenedGroup> opened = OpenGroupFolder(*folder, key, locale, buffer);

@@ -577,19 +577,24 @@ Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
     std::string text(Bom);
     text += "expert,code,date,first,second,winner\r\n";
     for (const ExpertRow& row : rows) {
-        if (row.answers.size() != pairs) {
+        // Counted and read by characters, as the analysis takes them.
+        if (const std::size_t chars = CharCount(row.answers); chars != pairs) {
             return Error{Tr("The answers of {0} have {1} characters; the group's {2} objects need {3}.",
-                            Quoted(row.name), row.answers.size(), n, pairs)};
+                            Quoted(row.name), chars, n, pairs)};
         }
         const std::string expert =
             CsvField(row.name) + "," + std::to_string(row.code) + "," + CsvField(row.assessmentDate) + ",";
         std::size_t k = 0;
         for (int32_t i = 0; i < n; ++i) {
-            for (int32_t j = i + 1; j < n; ++j, ++k) {
+            for (int32_t j = i + 1; j < n; ++j) {
                 const std::string& first = objectNames[static_cast<std::size_t>(i)];
                 const std::string& second = objectNames[static_cast<std::size_t>(j)];
                 // As the decoding reads it: "1" chooses the first object, anything else the second.
                 const std::string& winner = row.answers[k] == '1' ? first : second;
+                for (++k;
+                     k < row.answers.size() && (static_cast<unsigned char>(row.answers[k]) & 0xC0) == 0x80;
+                     ++k) {
+                }
                 text += expert + CsvField(first) + "," + CsvField(second) + "," + CsvField(winner) + "\r\n";
             }
         }

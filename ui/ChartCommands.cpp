@@ -1,5 +1,7 @@
 #include "ui/ChartCommands.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,6 +57,7 @@ ChartCommands::ChartCommands(TForm1& form, const LocaleServices& locale, FileDia
     QAction* before = form.mmHelp ? form.mmHelp->menuAction() : nullptr;
     form.MainMenu1->insertMenu(before, Menu);
     connect(&form, &TForm1::analysisFinished, this, &ChartCommands::Refresh);
+    connect(&form, &TForm1::groupLoadStarted, this, &ChartCommands::Clear);
 }
 
 ChartWindow* ChartCommands::Window(ChartKind kind) const {
@@ -75,9 +78,25 @@ void ChartCommands::Refresh() {
         action->setEnabled(true);
     }
     const ChartData data = Data();
-    for (ChartWindow* window : windows_) {
-        if (window) {
-            window->SetData(data);
+    for (std::size_t k = 0; k < windows_.size(); ++k) {
+        if (windows_[k]) {
+            windows_[k]->SetData(data);
+            if (std::exchange(hiddenByLoad_[k], false)) {
+                windows_[k]->show();
+            }
+        }
+    }
+}
+
+void ChartCommands::Clear() {
+    results_.reset();
+    for (QAction* action : Menu->actions()) {
+        action->setEnabled(false);
+    }
+    for (std::size_t k = 0; k < windows_.size(); ++k) {
+        if (windows_[k] && windows_[k]->isVisible()) {
+            hiddenByLoad_[k] = true;
+            windows_[k]->hide();
         }
     }
 }

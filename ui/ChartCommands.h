@@ -42,6 +42,9 @@ public:
 
 public slots:
     void Refresh();
+    // Forgets the results and hides the windows until the next run, which shows them again (a group is
+    // loading).
+    void Clear();
     void ShowChart(ChartKind kind);
     // "Экспорт в Excel…" and "Сохранить PDF…": the results (and for the PDF the report area's text) into
     // a file chosen in the save dialog.
@@ -58,6 +61,7 @@ private:
     MessageBoxes& messages_;
     std::optional<AnalysisResults> results_;
     std::array<ChartWindow*, AllChartKinds.size()> windows_{};
+    std::array<bool, AllChartKinds.size()> hiddenByLoad_{};
 };
 
 } // namespace zevo

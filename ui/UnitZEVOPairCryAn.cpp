@@ -646,6 +646,9 @@ void TForm1::SettleFocus() {
 void TForm1::SetGroupState(GroupState state) {
     groupState_ = state;
     mmOutlierFactor->setEnabled(state == GroupState::Loaded);
+    if (state == GroupState::LoadFailed) {
+        emit groupLoadStarted();
+    }
 }
 
 void TForm1::ShowCounts(int32_t m, int32_t n) {

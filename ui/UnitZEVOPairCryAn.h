@@ -164,6 +164,8 @@ public slots:
 signals:
     // Emitted at the end of every analysis run that ended well, after the report area shows the report.
     void analysisFinished();
+    // Emitted when a group starts to load: the last run's results no longer belong to the group held.
+    void groupLoadStarted();
 
 public:
     // The answer template's key filter: true when the key is swallowed.

@@ -248,6 +248,23 @@ TEST_F(JudgementCsv, ExportQuotesWhereNeededAndRefusesAnswersOfTheWrongLength) {
               "The answers of \"Иванов, И.\" have 2 characters; the group's 3 objects need 3.");
 }
 
+// The analysis takes one character per pair, also one beyond ASCII (a damaged or hand-edited answer); the
+// export reads the answers the same way instead of refusing them by their bytes.
+TEST_F(JudgementCsv, ExportTakesOneCharacterPerPairAsTheAnalysisDoes) {
+    const std::vector<ExpertRow> rows = {{"X", 1, "d", "1Ж1"}};
+    const std::vector<std::string> objects = {"A", "B", "C"};
+    const Result<std::string> text = JudgementCsvText(rows, objects);
+    ASSERT_TRUE(text.ok()) << text.error().message;
+    EXPECT_EQ(text.value(), "\xEF\xBB\xBF"
+                            "expert,code,date,first,second,winner\r\n"
+                            "X,1,d,A,B,A\r\n"
+                            "X,1,d,A,C,C\r\n"
+                            "X,1,d,B,C,B\r\n");
+    const std::vector<ExpertRow> shortRows = {{"X", 1, "d", "1Ж"}};
+    EXPECT_EQ(JudgementCsvText(shortRows, objects).error().message,
+              "The answers of \"X\" have 2 characters; the group's 3 objects need 3.");
+}
+
 // Export, then import, gives the same group (the command line's tests compare the reports, and take a
 // group data file too).
 TEST_F(JudgementCsv, RoundTripOfTheSampleGroups) {

@@ -157,6 +157,36 @@ TEST_F(ChartMenuTest, SaveAsAsksBeforeReplacingTheFileThatTheAddedExtensionNames
     EXPECT_TRUE(messages_.errors.empty());
 }
 
+// A group data load runs no analysis: until one runs, the menu has no results to draw or export, and
+// the windows of the group held before go away, instead of showing and exporting that group's figures.
+TEST_F(ChartMenuTest, LoadingAnotherGroupTakesTheEarlierResultsAway) {
+    const std::filesystem::path other = WriteTestGroup("G8");
+    const std::filesystem::path data = ProgramFolder() / "Data" / "G8.cry";
+    OpenThroughDialog(other / "A2Pair.cry");
+    dialogs_.answers.push_back(TextOf(data));
+    form().mmSaveData->trigger();
+    OpenTestGroup();
+    commands_->ChartActions[0]->trigger();
+    ASSERT_TRUE(commands_->Window(ChartKind::Ranking)->isVisible());
+
+    dialogs_.answers.push_back(TextOf(data));
+    form().mmGroupData->trigger();
+    EXPECT_FALSE(commands_->Results());
+    EXPECT_FALSE(commands_->Window(ChartKind::Ranking)->isVisible());
+    for (QAction* action : commands_->Menu->actions()) {
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    }
+    // The next run shows them again, with its own results; an Open runs at once.
+    form().bbValueExtrim->click();
+    ASSERT_TRUE(commands_->Results());
+    EXPECT_EQ(commands_->Results()->group.code, "G8");
+    EXPECT_TRUE(commands_->ExcelAction->isEnabled());
+    EXPECT_TRUE(commands_->Window(ChartKind::Ranking)->isVisible());
+    OpenTestGroup();
+    EXPECT_TRUE(commands_->Window(ChartKind::Ranking)->isVisible());
+    EXPECT_TRUE(commands_->Window(ChartKind::Ranking)->windowTitle().endsWith(" — G7"));
+}
+
 TEST_F(ChartMenuTest, CopyPutsThePictureOnTheClipboard) {
     OpenTestGroup();
     commands_->ChartActions[static_cast<std::size_t>(ChartKind::Experts)]->trigger();
