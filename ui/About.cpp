@@ -92,7 +92,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Bevel1->setGeometry(5, 120, 271, 2);
 
     Label4 = CentredLabel(Panel2,
-                          "Папки рядом с программой:\nGroups - группы экспертов,\n"
+                          "Папки программы:\nGroups - группы экспертов,\n"
                           "Data - файлы данных групп, Results - отчеты",
                           QRect(15, 128, 250, 52));
     Label4->setObjectName("Label4");
