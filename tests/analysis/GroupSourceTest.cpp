@@ -14,8 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 // A path that cannot be reached is refused with the system's reason, not as missing: the batch, the
-// chart and the export open groups here, and a loop or an overlong name is not "no such file".
+// chart and the export open groups here, and a loop or an overlong name is not "no such file". (Symbolic
+// links and these POSIX reasons; Windows has its own in the file layer's tests.)
 TEST(LoadGroup, NamesTheSystemsReasonForAPathThatCannotBeReached) {
     const fixtures::TempDir dir;
     fs::create_symlink("loop-b", dir / "loop-a");
@@ -36,6 +38,7 @@ TEST(LoadGroup, NamesTheSystemsReasonForAPathThatCannotBeReached) {
         EXPECT_NE(loaded.error().message.find(c.reason), std::string::npos) << loaded.error().message;
     }
 }
+#endif
 
 } // namespace
 } // namespace zevo

@@ -50,8 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Values, FixedRounding,
                              FixedCase{100.0L, 0, "100"}, FixedCase{1e20L, 0, "100000000000000000000"},
                              FixedCase{123456.5L, 0, "123457"}, FixedCase{0.000001L, 8, "0.00000100"}));
 
+#ifndef _WIN32
 // The window runs under the user's C locale, whose decimal point may be a character of two bytes (Pashto
-// writes U+066B); the digits of the exact rule must not depend on it.
+// writes U+066B); the digits of the exact rule must not depend on it. (POSIX thread locales.)
 TEST(FixedRounding, IgnoresTheDecimalPointOfTheCLocale) {
     const locale_t pashto = newlocale(LC_NUMERIC_MASK, "ps_AF.UTF-8", static_cast<locale_t>(nullptr));
     if (pashto == static_cast<locale_t>(nullptr)) {
@@ -67,6 +68,7 @@ TEST(FixedRounding, IgnoresTheDecimalPointOfTheCLocale) {
     uselocale(before);
     freelocale(pashto);
 }
+#endif
 
 TEST(ReportFormatter, UsesTheLocaleDecimalSeparator) {
     const ReportFormatter comma(",");
