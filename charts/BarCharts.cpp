@@ -35,7 +35,7 @@ struct BarPanel {
     bool valuesInside = false; // at the bar's start inside it, away from a reference line near the ends
 };
 
-struct BarChartSpec {
+struct BarChartLayout {
     std::string title, subtitle;
     std::vector<std::string> rowLabels;
     std::vector<BarPanel> panels;
@@ -44,59 +44,59 @@ struct BarChartSpec {
     std::vector<LegendEntry> legend;
 };
 
-ChartScene DrawBarChart(const BarChartSpec& spec, const std::string& separator, double width, double height) {
+ChartScene DrawBarChart(const BarChartLayout& layout, const std::string& separator, double width, double height) {
     ChartScene scene;
     scene.width = width;
     scene.height = height;
-    scene.title = spec.title;
+    scene.title = layout.title;
     const Style style = StyleFor(width, height);
     Painter paint(scene);
-    double top = DrawHeading(paint, style, spec.title, spec.subtitle);
+    double top = DrawHeading(paint, style, layout.title, layout.subtitle);
     const double left = style.margin;
     const double right = width - style.margin;
-    if (!spec.legend.empty()) {
-        top += DrawLegend(paint, style, spec.legend, left, right, top) + style.font * 0.5;
+    if (!layout.legend.empty()) {
+        top += DrawLegend(paint, style, layout.legend, left, right, top) + style.font * 0.5;
     }
-    const bool headers = spec.panels.size() > 1 || !spec.rightHeader.empty();
+    const bool headers = layout.panels.size() > 1 || !layout.rightHeader.empty();
     const double headerHeight = headers ? style.font * 1.6 : 0.0;
     const double bottom = height - style.margin - ValueAxisHeight(style, true);
-    const std::size_t rows = std::max<std::size_t>(spec.rowLabels.size(), 1);
+    const std::size_t rows = std::max<std::size_t>(layout.rowLabels.size(), 1);
     const double rowsTop = top + headerHeight;
     const double rowHeight = std::max((bottom - rowsTop) / static_cast<double>(rows), 1.0);
     const double labelFont = std::max(style.minFont, std::min(style.font, rowHeight * 0.62));
 
     // The label column takes what its longest label needs, up to two fifths of the width.
-    const double labelWidth = std::min(WidestText(spec.rowLabels, labelFont), (right - left) * 0.4);
+    const double labelWidth = std::min(WidestText(layout.rowLabels, labelFont), (right - left) * 0.4);
     const double gap = style.font * 0.6;
     double plotLeft = left + labelWidth + gap;
     double plotRight = right;
     double rightWidth = 0;
-    if (!spec.rightColumn.empty()) {
-        rightWidth = std::max(WidestText(spec.rightColumn, labelFont),
-                              TextWidth(spec.rightHeader, style.smallFont, true));
+    if (!layout.rightColumn.empty()) {
+        rightWidth = std::max(WidestText(layout.rightColumn, labelFont),
+                              TextWidth(layout.rightHeader, style.smallFont, true));
         plotRight -= rightWidth + gap * 2;
     }
-    for (std::size_t row = 0; row < spec.rowLabels.size(); ++row) {
+    for (std::size_t row = 0; row < layout.rowLabels.size(); ++row) {
         const double midY = rowsTop + rowHeight * (static_cast<double>(row) + 0.5);
-        const FittedText label = FitText(spec.rowLabels[row], labelWidth, labelFont, style.minFont);
+        const FittedText label = FitText(layout.rowLabels[row], labelWidth, labelFont, style.minFont);
         paint.Text(left + labelWidth, midY + label.size * 0.35, label.text, label.size, TextAnchor::End,
                    kInk);
-        if (row < spec.rightColumn.size()) {
-            paint.Text(right, midY + labelFont * 0.35, spec.rightColumn[row], labelFont, TextAnchor::End,
+        if (row < layout.rightColumn.size()) {
+            paint.Text(right, midY + labelFont * 0.35, layout.rightColumn[row], labelFont, TextAnchor::End,
                        kInk);
         }
     }
-    if (!spec.rightHeader.empty()) {
-        paint.Text(right, rowsTop - style.font * 0.5, spec.rightHeader, style.smallFont, TextAnchor::End,
+    if (!layout.rightHeader.empty()) {
+        paint.Text(right, rowsTop - style.font * 0.5, layout.rightHeader, style.smallFont, TextAnchor::End,
                    kMuted, true);
     }
 
     const double panelGap = style.font * 2;
     const double panelWidth =
-        (plotRight - plotLeft - panelGap * static_cast<double>(spec.panels.size() - 1)) /
-        static_cast<double>(spec.panels.size());
-    for (std::size_t p = 0; p < spec.panels.size(); ++p) {
-        const BarPanel& panel = spec.panels[p];
+        (plotRight - plotLeft - panelGap * static_cast<double>(layout.panels.size() - 1)) /
+        static_cast<double>(layout.panels.size());
+    for (std::size_t p = 0; p < layout.panels.size(); ++p) {
+        const BarPanel& panel = layout.panels[p];
         const double x0 = plotLeft + static_cast<double>(p) * (panelWidth + panelGap);
         double high = panel.high;
         int decimals = panel.decimals;
@@ -116,7 +116,7 @@ ChartScene DrawBarChart(const BarChartSpec& spec, const std::string& separator, 
         const double x1 = x0 + std::max(panelWidth - valueWidth - gap, panelWidth * 0.4);
         const Ticks ticks = panel.fixedRange ? NiceTicks(panel.low, panel.high, 5) : NiceTicks(0, high, 5);
         DrawValueAxis(paint, style, ticks, x0, x1, rowsTop, bottom, panel.axisLabel, separator,
-                      spec.panels.size() > 1 ? panelWidth : 0);
+                      layout.panels.size() > 1 ? panelWidth : 0);
         if (!panel.header.empty()) {
             const FittedText header = FitText(panel.header, panelWidth, style.smallFont, style.minFont, true);
             paint.Text(x0, rowsTop - style.font * 0.5, header.text, header.size, TextAnchor::Start, kMuted,
@@ -193,9 +193,9 @@ std::string PowerText(int32_t power) {
 } // namespace
 
 ChartScene BuildRankingChart(const ChartData& data, double width, double height) {
-    BarChartSpec spec;
-    spec.title = "Ранжирование объектов по формуле Дж. Гилфорда";
-    spec.subtitle = GroupLine(data) + " · справа ранг по сумме баллов";
+    BarChartLayout layout;
+    layout.title = "Ранжирование объектов по формуле Дж. Гилфорда";
+    layout.subtitle = GroupLine(data) + " · справа ранг по сумме баллов";
     BarPanel panel;
     panel.decimals = 1;
     panel.suffix = " %";
@@ -205,22 +205,22 @@ ChartScene BuildRankingChart(const ChartData& data, double width, double height)
     panel.axisLabel = "Оценка по формуле Гилфорда, %";
     BarSeries series;
     series.color = kBlue;
-    spec.rightHeader = "Ранг";
+    layout.rightHeader = "Ранг";
     for (std::size_t k = 0; k < data.guilfordOrder.size(); ++k) {
         const auto object = static_cast<std::size_t>(std::max(data.guilfordOrder[k], 0));
-        spec.rowLabels.push_back(std::to_string(k + 1) + ". " + ObjectName(data, object));
+        layout.rowLabels.push_back(std::to_string(k + 1) + ". " + ObjectName(data, object));
         series.values.push_back(At(data.guilfordScores, k));
-        spec.rightColumn.push_back(FormatNumber(At(data.ranks, object), 1, data.decimalSeparator));
+        layout.rightColumn.push_back(FormatNumber(At(data.ranks, object), 1, data.decimalSeparator));
     }
     panel.series.push_back(std::move(series));
-    spec.panels.push_back(std::move(panel));
-    return DrawBarChart(spec, data.decimalSeparator, width, height);
+    layout.panels.push_back(std::move(panel));
+    return DrawBarChart(layout, data.decimalSeparator, width, height);
 }
 
 ChartScene BuildImportanceChart(const ChartData& data, double width, double height) {
-    BarChartSpec spec;
-    spec.title = "Относительная важность объектов";
-    spec.subtitle = GroupLine(data) + " · по убыванию коэффициента";
+    BarChartLayout layout;
+    layout.title = "Относительная важность объектов";
+    layout.subtitle = GroupLine(data) + " · по убыванию коэффициента";
     std::vector<std::size_t> order(data.objects.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -234,22 +234,22 @@ ChartScene BuildImportanceChart(const ChartData& data, double width, double heig
         "Коэффициенты относительной важности (" + PowerText(data.importancePower) + ")", kBlue, {}, {}};
     BarSeries weights{"Относительные веса вероятностной модели (Отн.вес)", kOrange, {}, {}};
     for (const std::size_t object : order) {
-        spec.rowLabels.push_back(ObjectName(data, object));
+        layout.rowLabels.push_back(ObjectName(data, object));
         coefficients.values.push_back(At(data.importance, object));
         weights.values.push_back(At(data.relativeWeights, object));
     }
-    spec.legend = {{LegendEntry::Swatch::Box, kBlue, coefficients.legend},
+    layout.legend = {{LegendEntry::Swatch::Box, kBlue, coefficients.legend},
                    {LegendEntry::Swatch::Box, kOrange, weights.legend}};
     panel.series.push_back(std::move(coefficients));
     panel.series.push_back(std::move(weights));
-    spec.panels.push_back(std::move(panel));
-    return DrawBarChart(spec, data.decimalSeparator, width, height);
+    layout.panels.push_back(std::move(panel));
+    return DrawBarChart(layout, data.decimalSeparator, width, height);
 }
 
 ChartScene BuildExpertsChart(const ChartData& data, double width, double height) {
-    BarChartSpec spec;
-    spec.title = "Компетентность экспертов";
-    spec.subtitle = GroupLine(data);
+    BarChartLayout layout;
+    layout.title = "Компетентность экспертов";
+    layout.subtitle = GroupLine(data);
     const std::size_t m = data.experts.size();
     BarPanel competence;
     competence.decimals = 3;
@@ -260,12 +260,12 @@ ChartScene BuildExpertsChart(const ChartData& data, double width, double height)
     competence.valuesInside = true;
     BarSeries series{"Компетентность", kGreen, {}, {}};
     for (std::size_t e = 0; e < m; ++e) {
-        spec.rowLabels.push_back(data.experts[e]);
+        layout.rowLabels.push_back(data.experts[e]);
         series.values.push_back(At(data.competences, e));
     }
     competence.series.push_back(std::move(series));
-    spec.legend.push_back({LegendEntry::Swatch::Box, kGreen, "Компетентность"});
-    spec.legend.push_back(
+    layout.legend.push_back({LegendEntry::Swatch::Box, kGreen, "Компетентность"});
+    layout.legend.push_back(
         {LegendEntry::Swatch::DashedLine, kInk,
          "Равная компетентность 1/m = " + FormatNumber(competence.reference, 3, data.decimalSeparator)});
     if (data.expertStatistics) {
@@ -283,17 +283,17 @@ ChartScene BuildExpertsChart(const ChartData& data, double width, double height)
             zeta.hollow.push_back(e < data.expertStatistics->pValues.size() &&
                                   Finite(data.expertStatistics->pValues[e]) > 0.05);
         }
-        spec.panels.push_back(std::move(competence));
+        layout.panels.push_back(std::move(competence));
         consistence.series.push_back(std::move(zeta));
-        spec.panels.push_back(std::move(consistence));
+        layout.panels.push_back(std::move(consistence));
         const std::string level = FormatNumber(0.05, 2, data.decimalSeparator);
-        spec.legend.push_back({LegendEntry::Swatch::Box, kBlue, "ζ, p ≤ " + level});
-        spec.legend.push_back({LegendEntry::Swatch::OutlineBox, kBlue,
+        layout.legend.push_back({LegendEntry::Swatch::Box, kBlue, "ζ, p ≤ " + level});
+        layout.legend.push_back({LegendEntry::Swatch::OutlineBox, kBlue,
                                "ζ, p > " + level + ": не отличается от случайных ответов"});
     } else {
-        spec.panels.push_back(std::move(competence));
+        layout.panels.push_back(std::move(competence));
     }
-    return DrawBarChart(spec, data.decimalSeparator, width, height);
+    return DrawBarChart(layout, data.decimalSeparator, width, height);
 }
 
 } // namespace zevo
