@@ -44,7 +44,8 @@ struct BarChartLayout {
     std::vector<LegendEntry> legend;
 };
 
-ChartScene DrawBarChart(const BarChartLayout& layout, const std::string& separator, double width, double height) {
+ChartScene DrawBarChart(const BarChartLayout& layout, const std::string& separator, double width,
+                        double height) {
     ChartScene scene;
     scene.width = width;
     scene.height = height;
@@ -239,7 +240,7 @@ ChartScene BuildImportanceChart(const ChartData& data, double width, double heig
         weights.values.push_back(At(data.relativeWeights, object));
     }
     layout.legend = {{LegendEntry::Swatch::Box, kBlue, coefficients.legend},
-                   {LegendEntry::Swatch::Box, kOrange, weights.legend}};
+                     {LegendEntry::Swatch::Box, kOrange, weights.legend}};
     panel.series.push_back(std::move(coefficients));
     panel.series.push_back(std::move(weights));
     layout.panels.push_back(std::move(panel));
@@ -289,7 +290,7 @@ ChartScene BuildExpertsChart(const ChartData& data, double width, double height)
         const std::string level = FormatNumber(0.05, 2, data.decimalSeparator);
         layout.legend.push_back({LegendEntry::Swatch::Box, kBlue, "ζ, p ≤ " + level});
         layout.legend.push_back({LegendEntry::Swatch::OutlineBox, kBlue,
-                               "ζ, p > " + level + ": не отличается от случайных ответов"});
+                                 "ζ, p > " + level + ": не отличается от случайных ответов"});
     } else {
         layout.panels.push_back(std::move(competence));
     }
