@@ -91,6 +91,20 @@ std::optional<std::filesystem::path> CollectCommands::ChooseGroupFolder(const QS
     return FolderOfChosenFile(PathOf(*chosen));
 }
 
+std::optional<CollectCommands::ChosenGroup> CollectCommands::ChooseGroupObjects(const QString& title) {
+    const std::optional<std::filesystem::path> folder = ChooseGroupFolder(title);
+    if (!folder) {
+        return std::nullopt;
+    }
+    LineBuffer buffer;
+    Result<std::vector<std::string>> objects = ReadGroupFolderObjects(*folder, key_, locale_, buffer);
+    if (!objects) {
+        ShowError(objects.error().message);
+        return std::nullopt;
+    }
+    return ChosenGroup{*folder, std::move(objects).value()};
+}
+
 void CollectCommands::mmNewGroupClick() {
     if (newGroup_ != nullptr) {
         newGroup_->raise();
@@ -106,22 +120,16 @@ void CollectCommands::OpenQuestionnaire(bool paper) {
         questionnaire_->raise();
         return;
     }
-    const std::optional<std::filesystem::path> folder =
-        ChooseGroupFolder(paper ? "Ввод с бланка: выберите группу" : "Анкета эксперта: выберите группу");
-    if (!folder) {
-        return;
-    }
-    LineBuffer buffer;
-    Result<std::vector<std::string>> objects = ReadGroupFolderObjects(*folder, key_, locale_, buffer);
-    if (!objects) {
-        ShowError(objects.error().message);
+    std::optional<ChosenGroup> group =
+        ChooseGroupObjects(paper ? "Ввод с бланка: выберите группу" : "Анкета эксперта: выберите группу");
+    if (!group) {
         return;
     }
     TQuestionnaire::Setup setup{.mode = paper ? TQuestionnaire::Mode::PaperForm
                                               : TQuestionnaire::Mode::Questionnaire,
-                                .folder = *folder,
-                                .groupCode = GroupCodeOfFolder(*folder),
-                                .objectNames = std::move(objects).value(),
+                                .folder = group->folder,
+                                .groupCode = GroupCodeOfFolder(group->folder),
+                                .objectNames = std::move(group->objects),
                                 .today = Today(locale_),
                                 .seed = seeds() % (MaxFormSeed + 1)};
     questionnaire_ = new TQuestionnaire(std::move(setup), messages_, questions_, key_, form_);
@@ -216,18 +224,12 @@ void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<con
 }
 
 void CollectCommands::mmPrintFormClick() {
-    const std::optional<std::filesystem::path> folder = ChooseGroupFolder("Печать анкеты: выберите группу");
-    if (!folder) {
+    const std::optional<ChosenGroup> group = ChooseGroupObjects("Печать анкеты: выберите группу");
+    if (!group) {
         return;
     }
-    LineBuffer buffer;
-    Result<std::vector<std::string>> objects = ReadGroupFolderObjects(*folder, key_, locale_, buffer);
-    if (!objects) {
-        ShowError(objects.error().message);
-        return;
-    }
-    const FormNumber number{static_cast<int32_t>(objects->size()), seeds() % (MaxFormSeed + 1)};
-    const std::string code = GroupCodeOfFolder(*folder);
+    const FormNumber number{static_cast<int32_t>(group->objects.size()), seeds() % (MaxFormSeed + 1)};
+    const std::string code = GroupCodeOfFolder(group->folder);
     const std::optional<QString> pdf = dialogs_.ChooseFileToSave(
         form_, FileDialogRequest{
                    .title = "Печать анкеты в PDF-файл",
@@ -239,7 +241,7 @@ void CollectCommands::mmPrintFormClick() {
     if (!pdf) {
         return;
     }
-    const QByteArray bytes = PaperFormPdf(Text(code), objects.value(), number);
+    const QByteArray bytes = PaperFormPdf(Text(code), group->objects, number);
     if (Status written = WriteFileAtomically(PathOf(*pdf), std::string_view(bytes.constData(), bytes.size()));
         !written) {
         ShowError(written.error().message);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -63,6 +64,13 @@ public slots:
 private:
     // The group folder the user picks a file of (objects.txt or an answer file).
     std::optional<std::filesystem::path> ChooseGroupFolder(const QString& title);
+    // A group folder chosen in the dialog with the objects its experts answer on; none when the dialog is
+    // cancelled or the objects cannot be read (the message is shown then).
+    struct ChosenGroup {
+        std::filesystem::path folder;
+        std::vector<std::string> objects;
+    };
+    std::optional<ChosenGroup> ChooseGroupObjects(const QString& title);
     void OpenQuestionnaire(bool paper);
     void ShowError(const std::string& message);
     std::filesystem::path Below(std::string_view name) const;
