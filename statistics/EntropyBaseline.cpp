@@ -116,7 +116,8 @@ EntropyBaselineFigures SummariseEntropyBaseline(const std::vector<double>& sorte
     const std::size_t rank = (95 * count + 99) / 100; // ceil(0.95 count), from 1
     result.quantile95 = sortedSamples[std::max<std::size_t>(rank, 1) - 1];
     const auto atLeast = std::lower_bound(sortedSamples.begin(), sortedSamples.end(), observed - 1e-9);
-    result.pValue = static_cast<double>(sortedSamples.end() - atLeast) / static_cast<double>(count);
+    result.atLeast = static_cast<int32_t>(sortedSamples.end() - atLeast);
+    result.pValue = static_cast<double>(result.atLeast + 1) / static_cast<double>(count + 1);
     return result;
 }
 

@@ -30,8 +30,9 @@ private:
     std::map<std::pair<int32_t, int32_t>, std::vector<double>> samples_;
 };
 
-// The mean and 95% quantile of the simulated values and the share at least `observed` (a value less than
-// 1e-9 below it counts, as the concordance takes few distinct values in small groups). The quantile is
+// The mean and 95% quantile of the simulated values, how many are at least `observed` (a value less than
+// 1e-9 below it counts, as the concordance takes few distinct values in small groups) and the Monte Carlo
+// p-value (k + 1)/(N + 1). The quantile is
 // the smallest simulated value with at least 95% of them at or below it.
 EntropyBaselineFigures SummariseEntropyBaseline(const std::vector<double>& sortedSamples, double observed);
 

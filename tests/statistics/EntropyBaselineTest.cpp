@@ -80,7 +80,12 @@ TEST(EntropyBaseline, SummaryUsesTheOrderStatistics) {
     const EntropyBaselineFigures f = SummariseEntropyBaseline(values, 0.9);
     EXPECT_DOUBLE_EQ(f.quantile95, 0.94); // the 95th of 100
     EXPECT_NEAR(f.mean, 0.495, 1e-12);
-    EXPECT_DOUBLE_EQ(f.pValue, 0.10);
+    // 10 of 100 at or above 0.9, and the observed group itself: 11 of 101.
+    EXPECT_EQ(f.atLeast, 10);
+    EXPECT_DOUBLE_EQ(f.pValue, 11.0 / 101);
+    const EntropyBaselineFigures above = SummariseEntropyBaseline(values, 2);
+    EXPECT_EQ(above.atLeast, 0);
+    EXPECT_DOUBLE_EQ(above.pValue, 1.0 / 101); // never 0
     EXPECT_EQ(SummariseEntropyBaseline({}, 0.5).samples, 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "MeasuresFixture.h"
 #include "SampleGroups.h"
+#include "core/Text.h"
 #include "core/Windows1251.h"
 #include "statistics/Statistics.h"
 
@@ -71,6 +72,28 @@ std::vector<double> AllNumbers(const StatisticsResults& r) {
             }
             add((*fit)->deviance);
             add((*fit)->pValue);
+            for (const auto& row : (*fit)->covariance) {
+                v.insert(v.end(), row.begin(), row.end());
+            }
+        }
+    }
+    for (const ExpertFitFigures& e : r.expertFit.value_or(std::vector<ExpertFitFigures>{})) {
+        for (const auto& x : {e.infit, e.outfit, e.modalAgreement, e.tauWithOthers}) {
+            add(x);
+        }
+    }
+    if (r.reliability) {
+        for (const auto& x : {r.reliability->ssr, r.reliability->separation, r.reliability->splitHalf}) {
+            add(x);
+        }
+    }
+    if (r.differences) {
+        for (const auto* matrix : {&r.differences->z, &r.differences->pValues, &r.differences->adjustedPValues}) {
+            for (const auto& row : *matrix) {
+                for (const auto& x : row) {
+                    add(x);
+                }
+            }
         }
     }
     return v;
@@ -116,8 +139,11 @@ TEST_P(EdgeGroups, GiveFiniteFiguresAndSayWhatIsAbsent) {
     }
     for (const std::string& line : lines) {
         EXPECT_TRUE(FitsWindows1251(line)) << line;
+        EXPECT_LE(CharCount(line), 95u) << line;
+        // "infit" is a figure's name; an infinity would print as "inf" without it.
+        const std::string figures = std::regex_replace(line, std::regex("infit"), "");
         EXPECT_EQ(line.find("nan"), std::string::npos) << line;
-        EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+        EXPECT_EQ(figures.find("inf"), std::string::npos) << line;
         EXPECT_EQ(line.find("NAN"), std::string::npos) << line;
         EXPECT_EQ(line.find("INF"), std::string::npos) << line;
     }
@@ -126,6 +152,8 @@ TEST_P(EdgeGroups, GiveFiniteFiguresAndSayWhatIsAbsent) {
 const char kNoU[] = "Коэффициент u, его минимум и критерий не определены: нужно не менее двух экспертов.";
 const char kNoUTest[] = "Критерий хи-квадрат для u не определен при двух экспертах";
 const char kNoW[] = "W и его критерий не определены: ни один эксперт не различил объекты по баллам.";
+const char kOneExpertW[] =
+    "W и его критерий не определены при одном эксперте: его ранжировка всегда согласна сама с";
 const char kNoFitTest[] =
     "Критерий согласия модели не определен: при двух объектах у него 0 степеней свободы.";
 const char kNoZeta[] = "Дзета и p не определены: для циклической триады нужно не менее трех объектов.";
@@ -134,10 +162,11 @@ const char kBiasReduced[] = "Поэтому оценки с поправкой �
 INSTANTIATE_TEST_SUITE_P(
     Statistics, EdgeGroups,
     ::testing::Values(
-        EdgeCase{"one expert", 4, {"111111"}, {kNoU, kBiasReduced}, false, false, true, true},
+        EdgeCase{"one expert", 4, {"111111"}, {kNoU, kOneExpertW, kBiasReduced}, false, false, false, true},
         EdgeCase{"two experts", 4, {"101100", "111000"}, {kNoUTest}, true, false, true, true},
         EdgeCase{"two objects", 2, {"1", "0", "1"}, {kNoZeta, kNoFitTest}, true, true, true, false},
-        EdgeCase{"two objects, one expert", 2, {"1"}, {kNoZeta, kNoFitTest, kNoU}, false, false, true, false},
+        EdgeCase{
+            "two objects, one expert", 2, {"1"}, {kNoZeta, kNoFitTest, kNoU}, false, false, false, false},
         EdgeCase{"all experts identical", 5, Repeat("1001101001", 6), {kBiasReduced}, true, true, true, true},
         EdgeCase{"all identical cycles", 3, Repeat("101", 5), {kNoW}, true, true, false, true},
         EdgeCase{"one object wins everything",
