@@ -13,6 +13,13 @@ namespace zevo {
 // Groups simulated for each chance baseline of the entropy concordance.
 inline constexpr int32_t kEntropyBaselineSamples = 20000;
 
+// The simulated groups come in this many blocks, block b from a std::mt19937_64 seeded with the
+// std::seed_seq {kEntropyBaselineSeed, b}; a group's coins are that generator's next words, read a byte at
+// a time from the low end, each expert taking ceil(L/8) bytes whose bits (lowest first) answer the pairs
+// in answer order (a set bit chooses the first object).
+inline constexpr int32_t kEntropyBaselineBlocks = 8;
+inline constexpr uint64_t kEntropyBaselineSeed = 20121105;
+
 // The entropy concordance of `samples` simulated groups of m experts and n objects in which every expert
 // answers every pair by a fair coin, sorted ascending. The generator has a fixed seed, so the same m and
 // n give the same values on every run and every platform.

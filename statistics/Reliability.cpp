@@ -1,6 +1,6 @@
 #include "statistics/Reliability.h"
 
-#include <bit>
+#include <array>
 #include <cmath>
 
 namespace zevo {
@@ -44,69 +44,90 @@ void AddSeparation(std::span<const double> abilities, const std::vector<std::vec
     r.separation = std::sqrt(std::max(s2 - mse, 0.0) / mse);
 }
 
-// Pearson's r of two vectors through sums that stay exact for the points of experts (multiples of 1/2):
-// r = -1 and constant vectors are then recognised exactly. Absent for those.
-std::optional<double> CorrelationOfHalves(std::span<const double> x, std::span<const double> y) {
-    const auto n = static_cast<double>(x.size());
-    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    for (std::size_t k = 0; k < x.size(); ++k) {
-        sx += x[k];
-        sy += y[k];
-        sxx += x[k] * x[k];
-        syy += y[k] * y[k];
-        sxy += x[k] * y[k];
-    }
-    const double cxx = n * sxx - sx * sx;
-    const double cyy = n * syy - sy * sy;
-    const double cxy = n * sxy - sx * sy;
-    if (!(cxx > 0) || !(cyy > 0) || (cxy < 0 && cxy * cxy == cxx * cyy)) {
-        return std::nullopt;
-    }
-    return cxy / std::sqrt(cxx * cyy);
-}
+// Twice the points each expert gave each object: whole numbers also when judgements are ties.
+using Row = std::array<int64_t, MaxObjects>;
 
-// Every split of the m experts into halves of floor(m/2) and ceil(m/2), each once: the smaller half's
-// members as a bit mask (for even m, the half that holds expert 0).
-void AddSplitHalf(std::span<const Judgement> judgements, int32_t m, int32_t n, ReliabilityFigures& r) {
-    if (m < 2 || m > 31 || n < 2) {
-        return;
-    }
-    const std::vector<std::vector<double>> points = PointsOfExperts(judgements, m, n);
-    std::vector<double> totals(static_cast<std::size_t>(n), 0.0);
-    for (const std::vector<double>& row : points) {
-        for (int32_t k = 0; k < n; ++k) {
-            totals[k] += row[k];
-        }
-    }
-    const int32_t half = m / 2;
-    const bool even = m % 2 == 0;
-    std::vector<double> first(static_cast<std::size_t>(n));
-    std::vector<double> second(static_cast<std::size_t>(n));
+// The Spearman-Brown corrected correlation of the halves' totals, summed over the splits that count:
+// Pearson's r in whole numbers, so that constant totals and r = -1 are recognised exactly.
+struct SplitSums {
+    const std::vector<Row>& points;
+    const Row& totals;
+    int32_t n;
     double sum = 0;
     int32_t counted = 0;
-    for (uint32_t mask = 0; mask < (1u << m); ++mask) {
-        if (std::popcount(mask) != half || (even && (mask & 1u) == 0)) {
-            continue;
-        }
-        std::fill(first.begin(), first.end(), 0.0);
-        for (int32_t e = 0; e < m; ++e) {
-            if ((mask >> e) & 1u) {
-                for (int32_t k = 0; k < n; ++k) {
-                    first[k] += points[e][k];
-                }
-            }
-        }
+
+    void Add(const Row& first) {
+        int64_t sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
         for (int32_t k = 0; k < n; ++k) {
-            second[k] = totals[k] - first[k];
+            const int64_t x = first[k];
+            const int64_t y = totals[k] - x;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            syy += y * y;
+            sxy += x * y;
         }
-        if (const std::optional<double> rho = CorrelationOfHalves(first, second)) {
-            sum += 2 * *rho / (1 + *rho);
-            ++counted;
+        const int64_t cxx = n * sxx - sx * sx;
+        const int64_t cyy = n * syy - sy * sy;
+        const int64_t cxy = n * sxy - sx * sy;
+        if (cxx <= 0 || cyy <= 0) {
+            return;
+        }
+        const double r =
+            static_cast<double>(cxy) / std::sqrt(static_cast<double>(cxx) * static_cast<double>(cyy));
+        // r = -1 exactly when cxy^2 = cxx cyy with cxy < 0; compared in doubles, which hold these products
+        // exactly for up to 15 experts and objects.
+        if (cxy < 0 && static_cast<double>(cxy) * static_cast<double>(cxy) ==
+                           static_cast<double>(cxx) * static_cast<double>(cyy)) {
+            return;
+        }
+        sum += 2 * r / (1 + r);
+        ++counted;
+    }
+
+    // Every way to take `left` more experts from `next` on into the half whose totals are `first`.
+    void Choose(int32_t next, int32_t left, const Row& first) {
+        if (left == 0) {
+            Add(first);
+            return;
+        }
+        const auto m = static_cast<int32_t>(points.size());
+        for (int32_t e = next; e <= m - left; ++e) {
+            Row grown = first;
+            for (int32_t k = 0; k < n; ++k) {
+                grown[k] += points[e][k];
+            }
+            Choose(e + 1, left - 1, grown);
         }
     }
-    if (counted > 0) {
-        r.splitHalf = sum / counted;
-        r.splits = counted;
+};
+
+// Every split of the m experts into halves of floor(m/2) and ceil(m/2), each once: the smaller half is
+// chosen (for even m, the half that holds expert 0). Their number grows as C(m, m/2), so the figure is
+// left out beyond the program's 15 experts.
+void AddSplitHalf(std::span<const Judgement> judgements, int32_t m, int32_t n, ReliabilityFigures& r) {
+    if (m < 2 || m > MaxExperts || n < 2 || n > MaxObjects) {
+        return;
+    }
+    std::vector<Row> points(static_cast<std::size_t>(m), Row{});
+    Row totals{};
+    for (const Judgement& j : judgements) {
+        const auto twice = static_cast<int64_t>(std::llround(2 * j.outcome));
+        points[j.expert][j.first] += twice;
+        points[j.expert][j.second] += 2 - twice;
+        totals[j.first] += twice;
+        totals[j.second] += 2 - twice;
+    }
+    SplitSums sums{points, totals, n};
+    const int32_t half = m / 2;
+    if (m % 2 == 0) {
+        sums.Choose(1, half - 1, points[0]);
+    } else {
+        sums.Choose(0, half, Row{});
+    }
+    if (sums.counted > 0) {
+        r.splitHalf = sums.sum / sums.counted;
+        r.splits = sums.counted;
     }
 }
 
