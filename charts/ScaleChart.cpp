@@ -33,6 +33,7 @@ ChartScene BuildScaleChart(const ChartData& data, double width, double height) {
     if (fitted && !data.scale->origin.empty()) {
         subtitle += " · 0 — «" + data.scale->origin + "»";
     }
+    const bool places = fitted && data.scale->places.size() == n;
     const Style style = StyleFor(width, height);
     Painter paint(scene);
     const double top = DrawHeading(paint, style, scene.title, subtitle);
@@ -49,12 +50,17 @@ ChartScene BuildScaleChart(const ChartData& data, double width, double height) {
     const double labelFont = std::max(style.minFont, std::min(style.font, rowHeight * 0.62));
     const double labelWidth = std::min(WidestText(data.objects, labelFont), (right - left) * 0.4);
     const double gap = style.font * 0.6;
+    double placesWidth = 0;
+    for (std::size_t k = 0; places && k < n; ++k) {
+        placesWidth =
+            std::max(placesWidth, TextWidth("[" + data.scale->places[k] + "]", labelFont * 0.9) + gap);
+    }
     double valueWidth = 0;
     for (std::size_t k = 0; k < n; ++k) {
         valueWidth = std::max(valueWidth,
                               TextWidth(FormatNumber(values[k], 2, data.decimalSeparator), labelFont * 0.9));
     }
-    const double x0 = left + labelWidth + gap * 2;
+    const double x0 = left + labelWidth + placesWidth + gap * 2;
     const double x1 = std::max(right - valueWidth - gap, x0 + 10);
     double low = 0, high = 0;
     if (n > 0) {
@@ -63,7 +69,9 @@ ChartScene BuildScaleChart(const ChartData& data, double width, double height) {
     }
     const Ticks ticks = NiceTicks(std::min(low, fitted ? low : 0.0), high, 6);
     DrawValueAxis(paint, style, ticks, x0, x1, top, bottom,
-                  fitted ? "Значение на шкале" : "Среднее нормальное отклонение от последнего объекта",
+                  !fitted ? "Среднее нормальное отклонение от последнего объекта"
+                  : places ? "Значение на шкале · [места] по достоверным различиям"
+                           : "Значение на шкале",
                   data.decimalSeparator);
     const double radius = std::clamp(rowHeight * 0.22, 2.5, style.font * 0.45);
     for (std::size_t row = 0; row < n; ++row) {
@@ -72,6 +80,10 @@ ChartScene BuildScaleChart(const ChartData& data, double width, double height) {
         const FittedText label = FitText(data.objects[object], labelWidth, labelFont, style.minFont);
         paint.Text(left + labelWidth, midY + label.size * 0.35, label.text, label.size, TextAnchor::End,
                    kInk);
+        if (places) {
+            paint.Text(left + labelWidth + gap * 0.5, midY + labelFont * 0.3,
+                       "[" + data.scale->places[object] + "]", labelFont * 0.9, TextAnchor::Start, kMuted);
+        }
         paint.Line(x0, midY, x1, midY, kGrid, 1, true, "guide");
         const double x = AxisX(ticks, x0, x1, values[object]);
         if (fitted) {
