@@ -11,8 +11,9 @@
 
 namespace zevo {
 
-// The widest line of the significance section: the window's report area shows this many characters.
-inline constexpr std::size_t kSectionWidth = 95;
+// The widest line of the significance section: the window's report area, at its size on opening, shows
+// 93 characters of its font side by side inside the document's margins.
+inline constexpr std::size_t kSectionWidth = 93;
 
 // The significance level the reading hints name.
 inline constexpr double kUsualLevel = 0.05;
