@@ -56,6 +56,7 @@ public:
             return loaded;
         }
         AnalysisInput input{group.rows, group.groupCode, request_.outlierFactor};
+        input.questionOrders = group.questionOrders;
         input.statistics = request_.statistics;
         input.baselineCache = &baselines_;
         Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale_);

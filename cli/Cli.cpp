@@ -512,6 +512,7 @@ int Invocation::Report(const Options& options) {
         return Refused(loaded.error());
     }
     AnalysisInput input{group.rows, group.groupCode, outlier};
+    input.questionOrders = group.questionOrders;
     input.statistics = options.Get("--statistics") != nullptr;
     Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
     if (!results) {
@@ -639,6 +640,7 @@ int Invocation::Chart(const Options& options) {
         return Refused(loaded.error());
     }
     AnalysisInput input{group.rows, group.groupCode, outlier};
+    input.questionOrders = group.questionOrders;
     input.statistics = options.Get("--statistics") != nullptr;
     Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
     if (!results) {
