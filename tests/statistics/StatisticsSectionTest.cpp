@@ -220,5 +220,36 @@ TEST(StatisticsSection, EnergySampleReadsInTheLocalesSeparator) {
     }
 }
 
+TEST(StatisticsSection, EnergySampleShowsTheNewFiguresAndTheReportsCount) {
+    const SampleGroup g = LoadSampleGroup("Energy15");
+    const StatisticsResults r = ComputeStatistics(g.state);
+    const std::vector<std::string> lines = SectionOf(r, g.state, g.experts, kComma);
+    // The classical count beside the report's, and the expert who answers against the panel flagged.
+    EXPECT_TRUE(HasLine(lines, " N.              Эксперт     c NЦик.тр  макс.  дзета         p  метод p"));
+    EXPECT_TRUE(HasLine(lines, "11.         Morozov I.G.   4,095   8,828       да    0,058  -0,894"));
+    EXPECT_TRUE(HasLine(lines, "Надежность по половинам = 0,9708"));
+    EXPECT_TRUE(HasLine(lines, "среднее по 6435 разбиениям."));
+    // The ranking with the places and the objects each is surely ahead of, wrapped between names.
+    EXPECT_TRUE(HasLine(lines, " 6.      Coal   -4,2262   14-15  -"));
+    EXPECT_TRUE(HasLine(lines, "15. Waste-to-   -3,3097   12-14  Coal"));
+    EXPECT_TRUE(HasLine(lines, "ст. ошибка"));
+    EXPECT_TRUE(HasLine(lines, "Вероятности по модели P(i лучше j)"));
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("СО"), std::string::npos) << line;
+        EXPECT_EQ(line.find("скоринг"), std::string::npos) << line;
+    }
+}
+
+TEST(StatisticsSection, ABaselineWithNoGroupAsHighSaysLessThanOneInN) {
+    const Group g = MakeGroup(4, {"111111", "111111", "111111"});
+    StatisticsResults r = ComputeStatistics(g.state);
+    ASSERT_TRUE(r.entropyBaseline);
+    r.entropyBaseline->atLeast = 0;
+    r.entropyBaseline->pValue = 1.0 / 20001;
+    const std::vector<std::string> lines = SectionOf(r, g.state, g.experts, kComma);
+    EXPECT_TRUE(HasLine(lines, "p = менее 1/20000 (метод Монте-Карло)"));
+    EXPECT_FALSE(HasLine(lines, "1e-300"));
+}
+
 } // namespace
 } // namespace zevo::testing
