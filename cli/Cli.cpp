@@ -20,7 +20,10 @@
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
+#include "analysis/ResultTables.h"
+#include "analysis/RtfReport.h"
 #include "cli/CollectCommands.h"
+#include "cli/GroupLookup.h"
 #include "cli/RenderProgram.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
@@ -30,6 +33,7 @@
 #include "core/Version.h"
 #include "files/AnswerFiles.h"
 #include "files/CipherKey.h"
+#include "files/CsvDialect.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
 #include "files/LineBuffer.h"
@@ -134,6 +138,10 @@ private:
     int Import(const Options& options);
     int Export(const Options& options);
 
+    // --table, --separator and --encoding go with --format csv only; --table names a table.
+    std::optional<int> CheckTableOptions(const Options& options, std::string_view document);
+    // The table of --format csv, to --output or standard output.
+    int EmitTable(const Options& options, const AnalysisResults& results);
     // Writes the result to --output (atomically) or to standard output.
     int Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes);
     // The PNG or PDF bytes that the drawing program makes of `job`.
@@ -152,8 +160,11 @@ private:
 const Command Invocation::kCommands[] = {
     {"report",
      &Invocation::Report,
-     {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
-     {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf] [--output FILE]",
+     {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs", "--table", "--separator",
+      "--encoding"},
+     {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf|rtf|csv] [--output FILE]",
+      "report PATH --format csv [--table objects|experts] [--separator ';'] [--encoding windows-1251] "
+      "[--output FILE.csv]",
       "report PATH... --output-dir DIR [--outlier X] [--statistics] [--format text|json] [--jobs N]"},
      TrMark(R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
@@ -165,7 +176,14 @@ const Command Invocation::kCommands[] = {
                   --format F    text (the default): the report; json: the results as one JSON
                                 object (UTF-8, numbers unrounded, indices from 0); xlsx: an
                                 Excel workbook with a sheet per table; pdf: the report on A4
-                                pages, then one page per chart (xlsx and pdf need --output)
+                                pages, then one page per chart (xlsx and pdf need --output);
+                                rtf: the report as an RTF document for word processors; csv: one
+                                table, a row per object (or per expert with --table experts),
+                                numbers unrounded with a point
+                  --table T     objects (the default) or experts: the rows of --format csv
+                  --separator S the field separator of --format csv: "," (the default) or ";"
+                  --encoding E  the encoding of --format csv: utf-8 (the default; with a
+                                byte-order mark in a file) or windows-1251
                   --output FILE write to FILE: the text report as the window's Save does
                                 (Windows-1251 text with CR LF after every line), JSON as UTF-8.
                                 Without it the output goes to standard output as UTF-8, one line
@@ -222,7 +240,11 @@ const Command Invocation::kCommands[] = {
      {"--output-dir"},
      {"import FILE.csv --output-dir GROUP_FOLDER"},
      CollectImportHelp},
-    {"export", &Invocation::Export, {"--output"}, {"export PATH --output FILE.csv"}, CollectExportHelp},
+    {"export",
+     &Invocation::Export,
+     {"--output", "--separator", "--encoding"},
+     {"export PATH --output FILE.csv [--separator ';'] [--encoding windows-1251]"},
+     CollectExportHelp},
 };
 
 std::string Invocation::UsageText() {
@@ -460,6 +482,55 @@ int Invocation::Emit(const Options& options, std::string_view fileBytes, std::st
     return kSuccess;
 }
 
+// The dialect --separator and --encoding ask for.
+Result<CsvDialect> CsvDialectOf(const Options& options) {
+    CsvDialect dialect;
+    if (const std::string* text = options.Get("--separator")) {
+        Result<char> separator = ParseCsvSeparator(*text);
+        if (!separator) {
+            return separator.error();
+        }
+        dialect.separator = separator.value();
+    }
+    if (const std::string* text = options.Get("--encoding")) {
+        Result<CsvEncoding> encoding = ParseCsvEncoding(*text);
+        if (!encoding) {
+            return encoding.error();
+        }
+        dialect.encoding = encoding.value();
+    }
+    return dialect;
+}
+
+std::optional<int> Invocation::CheckTableOptions(const Options& options, std::string_view document) {
+    for (const std::string_view name : {"--table", "--separator", "--encoding"}) {
+        if (options.Get(name) && document != "csv") {
+            return Usage(Tr("{0} goes with --format csv", name));
+        }
+    }
+    if (const std::string* table = options.Get("--table"); table && !ResultTableFromName(*table)) {
+        return Usage(Tr("the table \"{0}\" is not objects or experts", QuoteForMessage(*table)));
+    }
+    if (Result<CsvDialect> dialect = CsvDialectOf(options); !dialect) {
+        return Usage(dialect.error().message);
+    }
+    return std::nullopt;
+}
+
+int Invocation::EmitTable(const Options& options, const AnalysisResults& results) {
+    const std::string* name = options.Get("--table");
+    const ResultTable table = name ? *ResultTableFromName(*name) : ResultTable::Objects;
+    const CsvDialect dialect = CsvDialectOf(options).value();
+    const bool toFile = options.Get("--output") != nullptr;
+    // A byte-order mark tells spreadsheets a file is UTF-8; a pipe into a script goes without it.
+    Result<std::string> bytes =
+        EncodeCsv(ResultTableText(results, table, dialect.separator), dialect.encoding, toFile);
+    if (!bytes) {
+        return Refused(bytes.error());
+    }
+    return Emit(options, bytes.value(), bytes.value());
+}
+
 int Invocation::Report(const Options& options) {
     double outlier = DefaultOutlierFactor;
     if (const std::string* text = options.Get("--outlier")) {
@@ -474,11 +545,15 @@ int Invocation::Report(const Options& options) {
     if (const std::string* text = options.Get("--format")) {
         if (*text == "json") {
             format = ResultsFormat::Json;
-        } else if (*text == "xlsx" || *text == "pdf") {
+        } else if (*text == "xlsx" || *text == "pdf" || *text == "rtf" || *text == "csv") {
             document = *text;
         } else if (*text != "text") {
-            return Usage(Tr("the format \"{0}\" is not text, json, xlsx or pdf", QuoteForMessage(*text)));
+            return Usage(
+                Tr("the format \"{0}\" is not text, json, xlsx, pdf, rtf or csv", QuoteForMessage(*text)));
         }
+    }
+    if (std::optional<int> usage = CheckTableOptions(options, document)) {
+        return *usage;
     }
     if (options.Get("--output-dir")) {
         if (options.Get("--output")) {
@@ -489,7 +564,7 @@ int Invocation::Report(const Options& options) {
         }
         return ReportMany(options, outlier, format);
     }
-    if (!document.empty() && !options.Get("--output")) {
+    if ((document == "xlsx" || document == "pdf") && !options.Get("--output")) {
         return Usage(Tr("--format {0} needs --output FILE", document));
     }
     if (options.Get("--jobs")) {
@@ -499,10 +574,11 @@ int Invocation::Report(const Options& options) {
         return *usage;
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = PathFromUtf8(options.operands[0]);
-    if (Status exists = CheckPathExists(path); !exists) {
-        return Refused(exists.error());
+    const Result<fs::path> resolved = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!resolved) {
+        return Refused(resolved.error());
     }
+    const fs::path& path = resolved.value();
     if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
         return *refused;
     }
@@ -528,8 +604,15 @@ int Invocation::Report(const Options& options) {
         }
         return Emit(options, workbook.value(), {});
     }
+    if (document == "csv") {
+        return EmitTable(options, results.value());
+    }
     ReportLines report;
     WriteReport(results.value(), *locale, report);
+    if (document == "rtf") {
+        const std::string rtf = WriteRtfReport(report.Lines(), results->group.code, locale->CurrentDateTime());
+        return Emit(options, rtf, rtf);
+    }
     if (document == "pdf") {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
         Result<std::string> pdf =
@@ -629,7 +712,11 @@ int Invocation::Chart(const Options& options) {
         outlier = parsed.value();
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = PathFromUtf8(options.operands[0]);
+    const Result<fs::path> resolved = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!resolved) {
+        return Refused(resolved.error());
+    }
+    const fs::path& path = resolved.value();
     if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
         return *refused;
     }
@@ -661,7 +748,9 @@ int Invocation::Chart(const Options& options) {
 int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat format) {
     BatchRequest request;
     for (const std::string& operand : options.operands) {
-        request.paths.push_back(PathFromUtf8(operand));
+        // A group name found in the folders in use; otherwise the path as given, refused in its turn.
+        Result<fs::path> resolved = ResolveGroupPath(operand, environment_.userFolders, err_);
+        request.paths.push_back(resolved ? std::move(resolved).value() : PathFromUtf8(operand));
     }
     if (std::optional<std::string> duplicates = DuplicateGroupCodes(request.paths)) {
         return Usage(*duplicates);
@@ -756,10 +845,11 @@ int Invocation::Pack(const Options& options) {
         return Usage(Tr("pack needs --output FILE"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = PathFromUtf8(options.operands[0]);
-    if (Status exists = CheckPathExists(path); !exists) {
-        return Refused(exists.error());
+    const Result<fs::path> resolved = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!resolved) {
+        return Refused(resolved.error());
     }
+    const fs::path& path = resolved.value();
     if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
         return *refused;
     }
@@ -801,12 +891,19 @@ int Invocation::Export(const Options& options) {
     if (!output) {
         return Usage(Tr("export needs --output FILE.csv"));
     }
+    Result<CsvDialect> dialect = CsvDialectOf(options);
+    if (!dialect) {
+        return Usage(dialect.error().message);
+    }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    if (std::optional<int> refused =
-            RefuseOutputOverInput(options, InputsOfGroup(PathFromUtf8(options.operands[0]), *locale))) {
+    const Result<fs::path> resolved = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!resolved) {
+        return Refused(resolved.error());
+    }
+    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(resolved.value(), *locale))) {
         return *refused;
     }
-    return RunExportCommand(options.operands[0], *output, key_, *locale, err_);
+    return RunExportCommand(PathUtf8(resolved.value()), *output, key_, *locale, err_, dialect.value());
 }
 
 } // namespace

@@ -34,6 +34,7 @@ public:
     std::array<QAction*, AllChartKinds.size()> ChartActions{};
     QAction* ExcelAction = nullptr;
     QAction* PdfAction = nullptr;
+    QAction* RtfAction = nullptr;
 
     // The chart window of a kind once it has been opened.
     ChartWindow* Window(ChartKind kind) const;
@@ -50,6 +51,8 @@ public slots:
     // a file chosen in the save dialog.
     void ExportExcel();
     void SavePdf();
+    // "Сохранить как документ RTF…": the report area's text as an RTF document for word processors.
+    void SaveRtf();
 
 private:
     ChartData Data() const;
