@@ -230,7 +230,7 @@ void WriteGroupSheet(Sheet& sheet, const AnalysisResults& results, const std::st
     sheet.Text(1, 1, dateTime);
     sheet.Header(2, 0, "Коэффициент выбросов");
     sheet.Number(2, 1, group.outlierFactor, 2);
-    sheet.Header(3, 0, "Коэффициент конкордации Wэ");
+    sheet.Header(3, 0, "Энтропийный коэффициент конкордации");
     sheet.Number(3, 1, results.concordance.W, 3);
 
     constexpr lxw_row_t top = 5;

@@ -31,11 +31,11 @@ Result<fs::path> ResolveGroupPath(const std::string& operand,
     const fs::path data = folders->Data() / PathFromUtf8(operand + ".cry");
     std::error_code error;
     if (fs::is_directory(group, error)) {
-        err << "zevo-pair: " << Tr("{0}: the group folder {1}", DisplayPath(given), DisplayPath(group)) << "\n";
+        err << "zevo-pair: " << Tr("using the group folder {0} for {1}", DisplayPath(group), DisplayPath(given)) << "\n";
         return group;
     }
     if (fs::is_regular_file(data, error)) {
-        err << "zevo-pair: " << Tr("{0}: the group data file {1}", DisplayPath(given), DisplayPath(data)) << "\n";
+        err << "zevo-pair: " << Tr("using the group data file {0} for {1}", DisplayPath(data), DisplayPath(given)) << "\n";
         return data;
     }
     return Error{Tr("{0}: no such file or folder here, no group folder {1} and no group data file {2}.",
