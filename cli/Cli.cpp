@@ -168,7 +168,9 @@ const Command Invocation::kCommands[] = {
       "report PATH... --output-dir DIR [--outlier X] [--statistics] [--format text|json] [--jobs N]"},
      TrMark(R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
-                  data file (any other file).
+                  data file (any other file). A PATH that does not exist and holds no folder
+                  separator is a group code: Groups/PATH, else Data/PATH.cry of the folders in
+                  use (see --paths); so also for chart, export and pack.
                   --outlier X   the outlier factor of the rule |points - mean| > X*SD, from {min} to {max}
                                 (default {default}; a point or a comma separates the decimals)
                   --statistics  add the significance tests and scale models: a section after the
