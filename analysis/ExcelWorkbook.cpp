@@ -97,13 +97,24 @@ std::optional<lxw_datetime> DateOfText(const std::string& text) {
 // One sheet with the widths of its columns kept as cells are written.
 class Sheet {
 public:
-    Sheet(lxw_workbook* book, lxw_worksheet* sheet, lxw_format* header, std::map<int, lxw_format*>* numbers,
-          PrintFrame frame)
-        : book_(book), sheet_(sheet), header_(header), numbers_(numbers), frame_(std::move(frame)) {}
+    Sheet(lxw_workbook* book, lxw_worksheet* sheet, std::pair<lxw_format*, lxw_format*> headers,
+          std::map<int, lxw_format*>* numbers, PrintFrame frame)
+        : book_(book), sheet_(sheet), header_(headers.first), wrapped_(headers.second), numbers_(numbers),
+          frame_(std::move(frame)) {}
 
     void Header(lxw_row_t row, lxw_col_t col, const std::string& text) {
         worksheet_write_string(sheet_, row, col, text.c_str(), header_);
         Widen(col, CharCount(text) + 1);
+    }
+    // A header over a column of short numbers (an expert's name): wrapped onto lines of about
+    // `chars` characters, so that the column stays as narrow as its numbers on paper.
+    void NarrowHeader(lxw_row_t row, lxw_col_t col, const std::string& text, std::size_t chars) {
+        worksheet_write_string(sheet_, row, col, text.c_str(), wrapped_);
+        Widen(col, std::min(CharCount(text) + 1, chars));
+    }
+    // Spreadsheets do not grow a row for wrapped text written by the library: room for `lines` lines.
+    void RowOfLines(lxw_row_t row, int lines) {
+        worksheet_set_row(sheet_, row, 15.0 * lines, nullptr);
     }
     void Text(lxw_row_t row, lxw_col_t col, const std::string& text) {
         worksheet_write_string(sheet_, row, col, text.c_str(), nullptr);
@@ -178,6 +189,7 @@ private:
     lxw_workbook* book_;
     lxw_worksheet* sheet_;
     lxw_format* header_;
+    lxw_format* wrapped_;
     std::map<int, lxw_format*>* numbers_;
     PrintFrame frame_;
     std::map<int, std::size_t> widths_;
@@ -262,8 +274,9 @@ void WriteScoresSheet(Sheet& sheet, const AnalysisResults& results, lxw_format* 
     const auto m = static_cast<lxw_col_t>(experts.size());
     sheet.Header(0, 0, "Объект");
     for (lxw_col_t e = 0; e < m; ++e) {
-        sheet.Header(0, static_cast<lxw_col_t>(1 + e), experts[e].name);
+        sheet.NarrowHeader(0, static_cast<lxw_col_t>(1 + e), experts[e].name, 9);
     }
+    sheet.RowOfLines(0, 3);
     const char* figures[] = {"Сумма", "Среднее", "Вариация, %", "Ст. откл.", "Ранг", "%", "Доля, %"};
     for (lxw_col_t f = 0; f < 7; ++f) {
         sheet.Header(0, static_cast<lxw_col_t>(1 + m + f), figures[f]);
@@ -563,6 +576,11 @@ Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std
     format_set_bold(header);
     format_set_bg_color(header, 0xEEEEEE);
     format_set_bottom(header, LXW_BORDER_THIN);
+    lxw_format* wrapped = workbook_add_format(book);
+    format_set_bold(wrapped);
+    format_set_bg_color(wrapped, 0xEEEEEE);
+    format_set_bottom(wrapped, LXW_BORDER_THIN);
+    format_set_text_wrap(wrapped);
     // Outliers: bold on a light orange with a frame, so that they stand out also without colour.
     lxw_format* outlier = workbook_add_format(book);
     format_set_bold(outlier);
@@ -573,7 +591,7 @@ Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std
     std::map<int, lxw_format*> numbers;
 
     auto add = [&](std::size_t index) {
-        return Sheet(book, workbook_add_worksheet(book, ExcelSheetNames[index]), header, &numbers,
+        return Sheet(book, workbook_add_worksheet(book, ExcelSheetNames[index]), {header, wrapped}, &numbers,
                      PrintFrameOf(results.group.code, ExcelSheetNames[index]));
     };
     Sheet group = add(0);
