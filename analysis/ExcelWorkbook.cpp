@@ -9,8 +9,8 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <utility>
 #include <random>
+#include <utility>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -113,9 +113,7 @@ public:
         Widen(col, std::min(CharCount(text) + 1, chars));
     }
     // Spreadsheets do not grow a row for wrapped text written by the library: room for `lines` lines.
-    void RowOfLines(lxw_row_t row, int lines) {
-        worksheet_set_row(sheet_, row, 15.0 * lines, nullptr);
-    }
+    void RowOfLines(lxw_row_t row, int lines) { worksheet_set_row(sheet_, row, 15.0 * lines, nullptr); }
     void Text(lxw_row_t row, lxw_col_t col, const std::string& text) {
         worksheet_write_string(sheet_, row, col, text.c_str(), nullptr);
         Widen(col, CharCount(text));

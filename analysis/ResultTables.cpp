@@ -36,16 +36,12 @@ public:
         }
         return *this;
     }
-    Row& Optional(const std::optional<double>& value) {
-        return value ? Number(*value) : Empty();
-    }
+    Row& Optional(const std::optional<double>& value) { return value ? Number(*value) : Empty(); }
     Row& Empty() {
         Next();
         return *this;
     }
-    std::string Line() const {
-        return line_ + "\r\n";
-    }
+    std::string Line() const { return line_ + "\r\n"; }
 
 private:
     void Next() {
@@ -138,8 +134,9 @@ std::string ExpertsTable(const AnalysisResults& results, char separator) {
         Row row(separator);
         row.Integer(static_cast<long long>(e + 1)).Text(experts[e].name).Integer(experts[e].code);
         row.Text(experts[e].assessmentDate);
-        const std::span<const int32_t> points =
-            e < scores.points.size() ? std::span<const int32_t>(scores.points[e]) : std::span<const int32_t>();
+        const std::span<const int32_t> points = e < scores.points.size()
+                                                    ? std::span<const int32_t>(scores.points[e])
+                                                    : std::span<const int32_t>();
         for (std::size_t k = 0; k < n; ++k) {
             row.Number(At(points, k));
         }
@@ -173,7 +170,8 @@ std::optional<ResultTable> ResultTableFromName(std::string_view name) {
 }
 
 std::string ResultTableText(const AnalysisResults& results, ResultTable table, char separator) {
-    return table == ResultTable::Objects ? ObjectsTable(results, separator) : ExpertsTable(results, separator);
+    return table == ResultTable::Objects ? ObjectsTable(results, separator)
+                                         : ExpertsTable(results, separator);
 }
 
 } // namespace zevo

@@ -79,7 +79,8 @@ RtfPageSetup RtfPageSetupFor(std::span<const std::string> lines) {
     RtfPageSetup setup;
     setup.halfPoints = FittingHalfPoints(widest, kA4ShortTwips);
     // The same turn to landscape as the PDF's pages, from the exact fit.
-    const double portraitFit = (kA4ShortTwips - 2.0 * kMarginTwips) / (static_cast<double>(widest) * kAdvance * 10);
+    const double portraitFit =
+        (kA4ShortTwips - 2.0 * kMarginTwips) / (static_cast<double>(widest) * kAdvance * 10);
     if (portraitFit < kSmallestPortraitHalfPoints) {
         setup.landscape = true;
         setup.halfPoints = std::max(2, FittingHalfPoints(widest, kA4LongTwips));

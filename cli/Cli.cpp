@@ -15,13 +15,13 @@
 #include "analysis/BatchReports.h"
 #include "analysis/ExcelWorkbook.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ResultTables.h"
 #include "analysis/ResultsJson.h"
+#include "analysis/RtfReport.h"
 #include "charts/ChartBuilders.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
-#include "analysis/ResultTables.h"
-#include "analysis/RtfReport.h"
 #include "cli/CollectCommands.h"
 #include "cli/GroupLookup.h"
 #include "cli/RenderProgram.h"
@@ -612,7 +612,8 @@ int Invocation::Report(const Options& options) {
     ReportLines report;
     WriteReport(results.value(), *locale, report);
     if (document == "rtf") {
-        const std::string rtf = WriteRtfReport(report.Lines(), results->group.code, locale->CurrentDateTime());
+        const std::string rtf =
+            WriteRtfReport(report.Lines(), results->group.code, locale->CurrentDateTime());
         return Emit(options, rtf, rtf);
     }
     if (document == "pdf") {
@@ -902,7 +903,8 @@ int Invocation::Export(const Options& options) {
     if (!resolved) {
         return Refused(resolved.error());
     }
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(resolved.value(), *locale))) {
+    if (std::optional<int> refused =
+            RefuseOutputOverInput(options, InputsOfGroup(resolved.value(), *locale))) {
         return *refused;
     }
     return RunExportCommand(PathUtf8(resolved.value()), *output, key_, *locale, err_, dialect.value());

@@ -31,11 +31,13 @@ Result<fs::path> ResolveGroupPath(const std::string& operand,
     const fs::path data = folders->Data() / PathFromUtf8(operand + ".cry");
     std::error_code error;
     if (fs::is_directory(group, error)) {
-        err << "zevo-pair: " << Tr("using the group folder {0} for {1}", DisplayPath(group), DisplayPath(given)) << "\n";
+        err << "zevo-pair: "
+            << Tr("using the group folder {0} for {1}", DisplayPath(group), DisplayPath(given)) << "\n";
         return group;
     }
     if (fs::is_regular_file(data, error)) {
-        err << "zevo-pair: " << Tr("using the group data file {0} for {1}", DisplayPath(data), DisplayPath(given)) << "\n";
+        err << "zevo-pair: "
+            << Tr("using the group data file {0} for {1}", DisplayPath(data), DisplayPath(given)) << "\n";
         return data;
     }
     return Error{Tr("{0}: no such file or folder here, no group folder {1} and no group data file {2}.",

@@ -24,8 +24,9 @@ Result<char> ParseCsvSeparator(std::string_view text) {
 
 Result<CsvEncoding> ParseCsvEncoding(std::string_view text) {
     std::string lower(text);
-    std::ranges::transform(lower, lower.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::ranges::transform(lower, lower.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     if (lower == "utf-8" || lower == "utf8") {
         return CsvEncoding::Utf8;
     }
@@ -36,7 +37,8 @@ Result<CsvEncoding> ParseCsvEncoding(std::string_view text) {
 }
 
 std::string CsvField(std::string_view text, char separator) {
-    if (text.find_first_of("\"\r\n") == std::string_view::npos && text.find(separator) == std::string_view::npos) {
+    if (text.find_first_of("\"\r\n") == std::string_view::npos &&
+        text.find(separator) == std::string_view::npos) {
         return std::string(text);
     }
     std::string quoted = "\"";
@@ -62,8 +64,9 @@ Result<std::string> EncodeCsv(std::string_view utf8, CsvEncoding encoding, bool 
             const std::size_t from = utf8.find_last_of(",;\n", start);
             const std::size_t to = utf8.find_first_of(",;\r\n", i);
             const std::size_t begin = from == std::string_view::npos ? 0 : from + 1;
-            return Error{Tr("\"{0}\" has a character that Windows-1251 lacks; write UTF-8 instead",
-                            QuoteForMessage(utf8.substr(begin, to == std::string_view::npos ? to : to - begin)))};
+            return Error{
+                Tr("\"{0}\" has a character that Windows-1251 lacks; write UTF-8 instead",
+                   QuoteForMessage(utf8.substr(begin, to == std::string_view::npos ? to : to - begin)))};
         }
     }
     return Utf8ToWindows1251(utf8);

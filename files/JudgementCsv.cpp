@@ -465,7 +465,6 @@ Result<ImportedJudgements> Parser::Run() {
     return result;
 }
 
-
 } // namespace
 
 Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const fs::path& source,
@@ -558,8 +557,8 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
     return {};
 }
 
-Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows, std::span<const std::string> objectNames,
-                                     const CsvDialect& dialect) {
+Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
+                                     std::span<const std::string> objectNames, const CsvDialect& dialect) {
     const auto n = static_cast<int32_t>(objectNames.size());
     const auto pairs = static_cast<std::size_t>(n * (n - 1) / 2);
     const char sep = dialect.separator;

@@ -190,8 +190,8 @@ void ChartCommands::SaveRtf() {
     }
     // The report as the report area shows it, edits included, as Save writes it.
     const std::vector<std::string> lines = SplitReportText(form_.meResult->toPlainText().toStdString());
-    const Status written =
-        WriteFileAtomically(PathOf(*chosen), WriteRtfReport(lines, results_->group.code, locale_.CurrentDateTime()));
+    const Status written = WriteFileAtomically(
+        PathOf(*chosen), WriteRtfReport(lines, results_->group.code, locale_.CurrentDateTime()));
     if (!written) {
         messages_.ShowError(&form_, Text(written.error().message));
     }

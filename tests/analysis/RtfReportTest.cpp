@@ -16,11 +16,11 @@ namespace {
 
 // The control words of RTF 1.9 this document may hold; anything else is a fault of the writer.
 const std::set<std::string> kKnownWords = {
-    "rtf",   "ansi",   "ansicpg", "deff",    "uc",       "fonttbl", "f",      "fmodern",  "fswiss",
-    "fprq",  "fcharset", "info",  "title",   "paperw",   "paperh",  "margl",  "margr",    "margt",
-    "margb", "landscape", "sectd", "pgwsxn", "pghsxn",   "lndscpsxn", "headery", "footery", "header",
-    "footer", "pard",  "plain",   "ql",      "qc",       "fs",      "par",    "field",    "fldinst",
-    "fldrslt", "u",    "nowidctlpar"};
+    "rtf",     "ansi",    "ansicpg",  "deff",      "uc",      "fonttbl", "f",          "fmodern",
+    "fswiss",  "fprq",    "fcharset", "info",      "title",   "paperw",  "paperh",     "margl",
+    "margr",   "margt",   "margb",    "landscape", "sectd",   "pgwsxn",  "pghsxn",     "lndscpsxn",
+    "headery", "footery", "header",   "footer",    "pard",    "plain",   "ql",         "qc",
+    "fs",      "par",     "field",    "fldinst",   "fldrslt", "u",       "nowidctlpar"};
 
 struct Parsed {
     std::string error;              // empty when the grammar holds
@@ -40,7 +40,7 @@ Parsed ParseRtf(std::string_view rtf) {
     };
     std::vector<Group> stack;
     std::string paragraph;
-    int skip = 0; // fallback characters still to skip after \uN
+    int skip = 0;                 // fallback characters still to skip after \uN
     auto destination = [&stack] { // the innermost named destination
         for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
             if (!it->destination.empty() && it->destination != "field" && it->destination != "fldrslt") {
@@ -61,7 +61,7 @@ Parsed ParseRtf(std::string_view rtf) {
             parsed.header += utf8;
         }
     };
-    bool first = false; // the next control word names the group
+    bool first = false;            // the next control word names the group
     std::vector<char16_t> pending; // a high surrogate waiting for its low half
     for (std::size_t i = 0; i < rtf.size(); ++i) {
         const char c = rtf[i];
@@ -137,7 +137,8 @@ Parsed ParseRtf(std::string_view rtf) {
                     parsed.error = "a cut \\'";
                     return parsed;
                 }
-                const std::string byte(1, static_cast<char>(std::stoi(std::string(rtf.substr(i + 1, 2)), nullptr, 16)));
+                const std::string byte(
+                    1, static_cast<char>(std::stoi(std::string(rtf.substr(i + 1, 2)), nullptr, 16)));
                 i += 2;
                 text(Windows1251ToUtf8(byte));
             } else if (next == '*') {
@@ -205,8 +206,8 @@ TEST(RtfReport, TheWidestLineFitsThePage) {
         bool landscape;
         int halfPoints;
     };
-    const Case cases[] = {{40, false, 20}, {95, false, 17}, {115, false, 14}, {125, true, 19},
-                          {200, true, 12}, {1000, true, 2}};
+    const Case cases[] = {{40, false, 20}, {95, false, 17}, {115, false, 14},
+                          {125, true, 19}, {200, true, 12}, {1000, true, 2}};
     for (const Case& c : cases) {
         const std::vector<std::string> lines = {"short", std::string(c.widest, '-')};
         const RtfPageSetup setup = RtfPageSetupFor(lines);

@@ -113,9 +113,11 @@ TEST(Paths, AGroupNameIsFoundInTheFoldersInUse) {
         {{"chart", "Laptops", "--kind", "ranking", "--output", (out / "r.svg").string()}, 0, laptops},
         {{"export", "Laptops", "--output", (out / "l.csv").string()}, 0, laptops},
         {{"pack", "Laptops", "--output", (out / "l.cry").string()}, 0, laptops},
-        {{"report", "Nowhere"}, 1,
-         "\"Nowhere\": no such file or folder here, no group folder \"" + (mine / "Groups" / "Nowhere").string() +
-             "\" and no group data file \"" + (mine / "Data" / "Nowhere.cry").string() + "\"."},
+        {{"report", "Nowhere"},
+         1,
+         "\"Nowhere\": no such file or folder here, no group folder \"" +
+             (mine / "Groups" / "Nowhere").string() + "\" and no group data file \"" +
+             (mine / "Data" / "Nowhere.cry").string() + "\"."},
         {{"report", "sub/Laptops"}, 1, "no such file or folder"},
     };
     fs::create_directories(out);

@@ -46,10 +46,10 @@ TEST_F(ChartMenuTest, SitsBeforeHelpAndWaitsForAnAnalysedGroup) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
         }
     }
-    EXPECT_EQ(captions, QStringList({"Ранжирование по Гилфорду…", "Относительная важность…",
-                                     "Шкала объектов…", "Доли предпочтений…", "Компетентность экспертов…",
-                                     "Баллы по экспертам…", "Экспорт в Excel…", "Сохранить PDF…",
-                                     "Сохранить как документ RTF…"}));
+    EXPECT_EQ(captions,
+              QStringList({"Ранжирование по Гилфорду…", "Относительная важность…", "Шкала объектов…",
+                           "Доли предпочтений…", "Компетентность экспертов…", "Баллы по экспертам…",
+                           "Экспорт в Excel…", "Сохранить PDF…", "Сохранить как документ RTF…"}));
     OpenTestGroup();
     for (QAction* action : commands_->Menu->actions()) {
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
