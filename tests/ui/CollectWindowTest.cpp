@@ -17,12 +17,12 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "core/Windows1251.h"
 #include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
 #include "files/GroupFolder.h"
 #include "files/JudgementCsv.h"
 #include "files/QuestionOrder.h"
-#include "core/Windows1251.h"
 #include "ui/CollectCommands.h"
 #include "ui/NewGroupDialog.h"
 #include "ui/PaperForm.h"
