@@ -70,29 +70,30 @@ ChartScene BuildScaleChart(const ChartData& data, double width, double height) {
         const std::size_t object = order[row];
         const double midY = top + rowHeight * (static_cast<double>(row) + 0.5);
         const FittedText label = FitText(data.objects[object], labelWidth, labelFont, style.minFont);
-        paint.Text(left + labelWidth, midY + label.size * 0.35, label.text, label.size, TextAnchor::End,
-                   kInk);
-        paint.Line(x0, midY, x1, midY, kGrid, 1, true, "guide");
+        paint.Text(left + labelWidth, midY + label.size * 0.35, label.text,
+                   {.size = label.size, .anchor = TextAnchor::End});
+        paint.Line(x0, midY, x1, midY, {.color = kGrid, .dashed = true, .role = "guide"});
         const double x = AxisX(ticks, x0, x1, values[object]);
         if (fitted) {
             const double xl = AxisX(ticks, x0, x1, lower[object]);
             const double xu = AxisX(ticks, x0, x1, upper[object]);
             const double cap = radius * 0.9;
-            paint.Line(xl, midY, xu, midY, kBlue, 1.6, false, "interval");
-            paint.Line(xl, midY - cap, xl, midY + cap, kBlue, 1.6, false, "interval");
-            paint.Line(xu, midY - cap, xu, midY + cap, kBlue, 1.6, false, "interval");
+            const LineStyle interval{.color = kBlue, .width = 1.6, .role = "interval"};
+            paint.Line(xl, midY, xu, midY, interval);
+            paint.Line(xl, midY - cap, xl, midY + cap, interval);
+            paint.Line(xu, midY - cap, xu, midY + cap, interval);
         }
-        paint.Marker(x, midY, radius, MarkerShape::Circle, kBlue, kWhite, 1, "point");
+        paint.Marker(x, midY, {.radius = radius, .fill = kBlue, .stroke = kWhite, .role = "point"});
         const double valueFont = labelFont * 0.9;
         const double textX = (fitted ? AxisX(ticks, x0, x1, upper[object]) : x) + radius + gap * 0.5;
         // The value sits right of the mark, below the line when that would run past the plot.
         if (textX + TextWidth(FormatNumber(values[object], 2, data.decimalSeparator), valueFont) <= right) {
             paint.Text(textX, midY + valueFont * 0.35, FormatNumber(values[object], 2, data.decimalSeparator),
-                       valueFont, TextAnchor::Start, kMuted);
+                       {.size = valueFont, .color = kMuted});
         } else {
             paint.Text(x - radius - gap * 0.5, midY + valueFont * 0.35,
-                       FormatNumber(values[object], 2, data.decimalSeparator), valueFont, TextAnchor::End,
-                       kMuted);
+                       FormatNumber(values[object], 2, data.decimalSeparator),
+                       {.size = valueFont, .anchor = TextAnchor::End, .color = kMuted});
         }
     }
     return scene;

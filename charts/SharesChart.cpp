@@ -86,31 +86,31 @@ ChartScene BuildSharesChart(const ChartData& data, double width, double height) 
     for (std::size_t i = 0; i < n; ++i) {
         const double y = gridTop + cell * static_cast<double>(i);
         const FittedText label = FitText(labels[i], labelWidth, labelFont, style.minFont);
-        paint.Text(gridLeft - gap, y + cell / 2 + label.size * 0.35, label.text, label.size, TextAnchor::End,
-                   kInk);
+        paint.Text(gridLeft - gap, y + cell / 2 + label.size * 0.35, label.text,
+                   {.size = label.size, .anchor = TextAnchor::End});
         paint.Text(gridLeft + cell * (static_cast<double>(i) + 0.5), gridTop - style.font * 0.5,
-                   std::to_string(i + 1), labelFont, TextAnchor::Middle, kInk, true);
+                   std::to_string(i + 1), {.size = labelFont, .anchor = TextAnchor::Middle, .bold = true});
         for (std::size_t j = 0; j < n; ++j) {
             const double x = gridLeft + cell * static_cast<double>(j);
             if (i == j) {
-                paint.Rect(x, y, cell, cell, kDiagonal, "diagonal");
+                paint.Rect(x, y, cell, cell, {.fill = kDiagonal, .role = "diagonal"});
                 continue;
             }
             const double share = i < data.shares.size() ? At(data.shares[i], j) : 0.0;
             const Rgb fill = ShareColor(share);
-            paint.Rect(x, y, cell, cell, fill, "cell");
+            paint.Rect(x, y, cell, cell, {.fill = fill, .role = "cell"});
             if (valuesFit) {
                 paint.Text(x + cell / 2, y + cell / 2 + valueFont * 0.35,
-                           FormatNumber(share, 2, data.decimalSeparator), valueFont, TextAnchor::Middle,
-                           InkOn(fill));
+                           FormatNumber(share, 2, data.decimalSeparator),
+                           {.size = valueFont, .anchor = TextAnchor::Middle, .color = InkOn(fill)});
             }
         }
     }
     // Hairlines between the cells keep neighbours of equal colour apart.
     for (std::size_t k = 0; k <= n; ++k) {
         const double offset = cell * static_cast<double>(k);
-        paint.Line(gridLeft + offset, gridTop, gridLeft + offset, gridTop + gridSide, kWhite, 1);
-        paint.Line(gridLeft, gridTop + offset, gridLeft + gridSide, gridTop + offset, kWhite, 1);
+        paint.Line(gridLeft + offset, gridTop, gridLeft + offset, gridTop + gridSide, {.color = kWhite});
+        paint.Line(gridLeft, gridTop + offset, gridLeft + gridSide, gridTop + offset, {.color = kWhite});
     }
 
     // The key: the scale from 0 at the bottom to 1 at the top, with its middle marked.
@@ -120,13 +120,15 @@ ChartScene BuildSharesChart(const ChartData& data, double width, double height) 
     for (int s = 0; s < steps; ++s) {
         const double share = 1.0 - (s + 0.5) / steps;
         paint.Rect(keyLeft, gridTop + keyHeight * s / steps, keyBarWidth,
-                   keyHeight / steps + (s + 1 < steps ? 1.0 : 0.0), ShareColor(share), "legend");
+                   keyHeight / steps + (s + 1 < steps ? 1.0 : 0.0),
+                   {.fill = ShareColor(share), .role = "legend"});
     }
     for (const double share : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         const double y = gridTop + keyHeight * (1 - share);
-        paint.Line(keyLeft + keyBarWidth, y, keyLeft + keyBarWidth + style.smallFont * 0.3, y, kMuted, 1);
+        paint.Line(keyLeft + keyBarWidth, y, keyLeft + keyBarWidth + style.smallFont * 0.3, y,
+                   {.color = kMuted});
         paint.Text(keyLeft + keyBarWidth + style.smallFont * 0.5, y + style.smallFont * 0.35,
-                   FormatNumber(share, 2, data.decimalSeparator), style.smallFont, TextAnchor::Start, kMuted);
+                   FormatNumber(share, 2, data.decimalSeparator), {.size = style.smallFont, .color = kMuted});
     }
     return scene;
 }
