@@ -188,7 +188,7 @@ void ChartCommands::SaveRtf() {
         return;
     }
     // The report as the report area shows it, edits included, as Save writes it.
-    const std::vector<std::string> lines = SplitReportText(form_.meResult->toPlainText().toStdString());
+    const std::vector<std::string> lines = SplitReportText(form_.ReportText().toStdString());
     const Status written = WriteFileAtomically(
         PathOf(*chosen), WriteRtfReport(lines, results_->group.code, locale_.CurrentDateTime()));
     if (!written) {

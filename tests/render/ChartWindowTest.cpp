@@ -220,7 +220,7 @@ TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {
 // document, proposing a name beside the plain-text Save's "<code> Pair.rtf".
 TEST_F(ChartMenuTest, SavesTheReportAreaAsAnRtfDocument) {
     OpenTestGroup();
-    form().meResult->appendPlainText(QStringLiteral("Примечание: {правка} \\ эксперта"));
+    ReportArea()->appendPlainText(QStringLiteral("Примечание: {правка} \\ эксперта"));
     const std::filesystem::path results = ProgramFolder() / "Results";
     dialogs_.answers.push_back(TextOf(results / "G7 документ.rtf"));
     ClickThroughMenu(commands_->RtfAction);
