@@ -179,15 +179,14 @@ class Tables(unittest.TestCase):
                 with self.subTest(label=label):
                     semicolon = ";" in label[3]
                     frame = pandas.read_csv(path, sep=";" if semicolon else ",",
-                                            encoding="cp1251" if semicolon else "utf-8", float_precision="round_trip",
-                                            dtype={"name": str, "date": str})
+                                            encoding="cp1251" if semicolon else "utf-8", float_precision="round_trip")
                     self.check_frame(columns, {c: frame[c].tolist() for c in frame.columns}, expected)
 
     @unittest.skipUnless(RSCRIPT, "R is not installed (Debian: r-base-core)")
     def test_r_reads_both_tables_of_every_sample(self):
+        # As a user would: read.csv with no options, read.csv2 with the decimal point and the encoding.
         script = ('args <- commandArgs(TRUE); d <- if (args[2] == ";") read.csv2(args[1], dec = ".", '
-                  'fileEncoding = "CP1251", colClasses = c(name = "character", date = "character")) else '
-                  'read.csv(args[1], colClasses = c(name = "character", date = "character")); '
+                  'fileEncoding = "CP1251") else read.csv(args[1]); '
                   'for (n in names(d)) cat(n, "\\t", paste(if (is.numeric(d[[n]])) sprintf("%.17g", d[[n]]) '
                   'else d[[n]], collapse = "\\t"), "\\n", sep = "")')
         with tempfile.TemporaryDirectory() as tmp:
