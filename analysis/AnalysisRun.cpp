@@ -54,7 +54,6 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
     DecodeAnswers(state, experts);
     ComputeScores(state);
     ComputeDistributionAndTotals(state);
-    ComputeConcordance(state);
     ComputeMeansAndDeviations(state);
     ComputeCircularTriadCounts(state);
 
@@ -69,7 +68,7 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
 
     // The Guilford order compares the printed lines, so it is taken with the report's formatter.
     const ReportFormatter format(locale.DecimalSeparator());
-    results.concordance = ConcordanceResult{state.W};
+    results.concordance = ComputeConcordance(state);
     results.scores = ComputeScoreTable(state, input.outlierFactor);
     results.guilford = ComputeGuilfordRanking(state, format, locale);
     results.shares = ComputeShareMatrix(state);
@@ -77,7 +76,7 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
     results.importance = ComputeImportanceCoefficients(state);
     results.competence = ComputeCompetence(state);
     if (input.statistics) {
-        results.statistics = ComputeStatistics(state, input.baselineCache);
+        results.statistics = ComputeStatistics(state, results.concordance, input.baselineCache);
     }
     return results;
 }

@@ -8,6 +8,7 @@
 #include "analysis/AnalysisRun.h"
 #include "core/GroupComputations.h"
 #include "files/AnswerFiles.h"
+#include "measures/Concordance.h"
 #include "statistics/Statistics.h"
 #include "statistics/StatisticsSection.h"
 
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 struct Loaded {
     zevo::AnalysisState state;
     std::vector<zevo::ExpertRow> rows;
+    zevo::ConcordanceResult concordance;
 };
 
 Loaded LoadSample() {
@@ -36,6 +38,7 @@ Loaded LoadSample() {
                            report)) {
         throw std::runtime_error("the sample does not analyse");
     }
+    loaded.concordance = zevo::ComputeConcordance(loaded.state);
     return loaded;
 }
 
@@ -49,6 +52,7 @@ Loaded AllFirstGroup() {
     zevo::DecodeAnswers(loaded.state, loaded.rows);
     zevo::ComputeScores(loaded.state);
     zevo::ComputeDistributionAndTotals(loaded.state);
+    loaded.concordance = zevo::ComputeConcordance(loaded.state);
     return loaded;
 }
 
@@ -60,7 +64,8 @@ void RunStep(benchmark::State& st, const Loaded& group) {
         std::span(group.state.ShortObjectNames).first(static_cast<std::size_t>(group.state.n));
     zevo::ReportLines lines;
     for (auto _ : st) {
-        const zevo::StatisticsResults results = zevo::ComputeStatistics(group.state, &cache);
+        const zevo::StatisticsResults results =
+            zevo::ComputeStatistics(group.state, group.concordance, &cache);
         lines.Clear();
         zevo::AppendStatisticsSection(results, group.rows, objects, format, lines);
         benchmark::DoNotOptimize(results);
