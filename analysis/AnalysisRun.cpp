@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/ReportFrame.h"
 #include "core/GroupComputations.h"
 #include "core/Messages.h"
 #include "core/ReportFormat.h"

@@ -7,6 +7,7 @@
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ResultsJson.h"
 #include "core/LocaleServices.h"
 #include "core/Messages.h"
@@ -70,14 +71,10 @@ public:
             bytes = EncodeReportFile(report_.Lines());
         }
         return WriteFileAtomically(
-            request_.outputFolder / PathOf(OutputFileName(group.groupCode, request_.format)), bytes);
+            request_.outputFolder / PathFromUtf8(OutputFileName(group.groupCode, request_.format)), bytes);
     }
 
 private:
-    static fs::path PathOf(const std::string& utf8) {
-        return fs::path(std::u8string(utf8.begin(), utf8.end()));
-    }
-
     const BatchRequest& request_;
     const CipherKey& key_;
     std::unique_ptr<LocaleServices> locale_;

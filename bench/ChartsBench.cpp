@@ -14,6 +14,7 @@
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/ExcelWorkbook.h"
+#include "analysis/ReportFrame.h"
 #include "charts/ChartBuilders.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"

@@ -15,6 +15,7 @@
 #include "analysis/BatchReports.h"
 #include "analysis/ExcelWorkbook.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ResultsJson.h"
 #include "charts/ChartBuilders.h"
 #include "charts/ReportDocument.h"
@@ -562,15 +563,6 @@ std::optional<std::pair<int, int>> ParseChartSize(const std::string& text) {
     return std::pair{width, height};
 }
 
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) {
-        return false;
-    }
-    return std::ranges::equal(text.substr(text.size() - suffix.size()), suffix, [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
-}
-
 Result<std::string> Invocation::Render(const RenderJob& job) {
     const fs::path program = FindRenderProgram();
     std::error_code error;
@@ -606,8 +598,8 @@ int Invocation::Chart(const Options& options) {
     if (!output) {
         return Usage(Tr("chart needs --output FILE.svg or FILE.png"));
     }
-    const bool svg = EndsWithNoCase(*output, ".svg");
-    if (!svg && !EndsWithNoCase(*output, ".png")) {
+    const bool svg = EndsWithAsciiNoCase(*output, ".svg");
+    if (!svg && !EndsWithAsciiNoCase(*output, ".png")) {
         return Usage(Tr("the chart's file \"{0}\" must end in .svg or .png", QuoteForMessage(*output)));
     }
     std::pair<int, int> size{static_cast<int>(DefaultChartWidth), static_cast<int>(DefaultChartHeight)};

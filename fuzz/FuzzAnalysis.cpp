@@ -25,6 +25,7 @@
 #include "FuzzSupport.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ResultsJson.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"

@@ -32,6 +32,7 @@
 #endif
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/ReportFrame.h"
 #include "core/Defaults.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
