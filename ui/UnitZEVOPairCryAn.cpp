@@ -568,6 +568,10 @@ QString TForm1::StatusText(int panel) const {
     return sbShotInstrPanels[static_cast<std::size_t>(panel)]->text();
 }
 
+QString TForm1::ReportText() const {
+    return meResult->toPlainText();
+}
+
 void TForm1::SetStatusText(const QString& text) {
     sbShotInstrPanels[1]->setText(text);
 }
