@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <ostream>
@@ -11,10 +12,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "analysis/AnalysisRun.h"
 #include "analysis/BatchReports.h"
 #include "analysis/ExcelWorkbook.h"
+#include "analysis/GroupAnalysis.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ResultTables.h"
 #include "analysis/ResultsJson.h"
 #include "analysis/RtfReport.h"
@@ -88,6 +90,13 @@ struct Options {
 
 class Invocation;
 
+// What a report of one group writes: the text report or JSON, or a document of the results ("xlsx" or
+// "pdf").
+struct ReportOutput {
+    ResultsFormat format = ResultsFormat::Text;
+    std::string_view document;
+};
+
 // Options that take no value: present or not.
 constexpr std::string_view kFlags[] = {"--statistics"};
 
@@ -130,16 +139,16 @@ private:
     int Version();
     int Paths();
     int Report(const Options& options);
+    int EmitResults(const Options& options, const AnalysisResults& results, const ReportOutput& output,
+                    const LocaleServices& locale);
     int Chart(const Options& options);
-    int ReportMany(const Options& options, double outlier, ResultsFormat format);
+    int ReportMany(const Options& options, const AnalysisOptions& analysis, ResultsFormat format);
     int Decipher(const Options& options);
     int Encipher(const Options& options);
     int Pack(const Options& options);
     int Import(const Options& options);
     int Export(const Options& options);
 
-    // --table, --separator and --encoding go with --format csv only; --table names a table.
-    std::optional<int> CheckTableOptions(const Options& options, std::string_view document);
     // The table of --format csv, to --output or standard output.
     int EmitTable(const Options& options, const AnalysisResults& results);
     // Writes the result to --output (atomically) or to standard output.
@@ -148,8 +157,9 @@ private:
     Result<std::string> Render(const RenderJob& job);
     // Checks that the command got exactly one path.
     std::optional<int> NeedOnePath(const Options& options);
-    // Refuses an --output that is one of `inputs`, which writing would destroy before it was read.
-    std::optional<int> RefuseOutputOverInput(const Options& options, const std::vector<fs::path>& inputs);
+    // Opens and analyses the group of the command's one path, after the checks before reading.
+    Result<GroupAnalysis> AnalyseOnePath(const Options& options, const AnalysisOptions& analysis,
+                                         const LocaleServices& locale);
 
     const CliEnvironment& environment_;
     std::ostream& out_;
@@ -417,16 +427,40 @@ std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& 
     return {path};
 }
 
-std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
-                                                     const std::vector<fs::path>& inputs) {
+// The checks every command makes before it reads PATH, in this order: PATH exists, then --output (when
+// given) is none of the files that reading PATH reads, which writing it would destroy before they were read.
+Status CheckBeforeReading(const Options& options, const fs::path& path,
+                          const std::function<std::vector<fs::path>()>& inputs) {
+    if (Status exists = CheckPathExists(path); !exists) {
+        return exists;
+    }
     const std::string* output = options.Get("--output");
     if (output == nullptr) {
-        return std::nullopt;
+        return {};
     }
-    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), inputs); !distinct) {
-        return Refused(distinct.error());
+    return CheckOutputIsNotInput(PathFromUtf8(*output), inputs());
+}
+
+// The same for a PATH read as one file.
+Status CheckFileBeforeReading(const Options& options, const fs::path& path) {
+    return CheckBeforeReading(options, path, [&] { return std::vector<fs::path>{path}; });
+}
+
+// The same for a PATH read as a group: its folder's answer files, or the group data file.
+Status CheckGroupBeforeReading(const Options& options, const fs::path& path, const LocaleServices& locale) {
+    return CheckBeforeReading(options, path, [&] { return InputsOfGroup(path, locale); });
+}
+
+Result<GroupAnalysis> Invocation::AnalyseOnePath(const Options& options, const AnalysisOptions& analysis,
+                                                 const LocaleServices& locale) {
+    const Result<fs::path> path = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!path) {
+        return path.error();
     }
-    return std::nullopt;
+    if (Status checked = CheckGroupBeforeReading(options, path.value(), locale); !checked) {
+        return checked.error();
+    }
+    return AnalyseGroupAt(path.value(), analysis, key_, locale);
 }
 
 // Which folders these are, in a line.
@@ -484,6 +518,19 @@ int Invocation::Emit(const Options& options, std::string_view fileBytes, std::st
     return kSuccess;
 }
 
+Result<AnalysisOptions> AnalysisOptionsOf(const Options& options) {
+    AnalysisOptions analysis;
+    if (const std::string* text = options.Get("--outlier")) {
+        Result<double> parsed = ParseOutlierFactor(*text);
+        if (!parsed) {
+            return parsed.error();
+        }
+        analysis.outlierFactor = parsed.value();
+    }
+    analysis.statistics = options.Get("--statistics") != nullptr;
+    return analysis;
+}
+
 // The dialect --separator and --encoding ask for.
 Result<CsvDialect> CsvDialectOf(const Options& options) {
     CsvDialect dialect;
@@ -504,19 +551,20 @@ Result<CsvDialect> CsvDialectOf(const Options& options) {
     return dialect;
 }
 
-std::optional<int> Invocation::CheckTableOptions(const Options& options, std::string_view document) {
+// --table, --separator and --encoding go with --format csv only; --table names a table.
+Status CheckTableOptions(const Options& options, std::string_view document) {
     for (const std::string_view name : {"--table", "--separator", "--encoding"}) {
         if (options.Get(name) && document != "csv") {
-            return Usage(Tr("{0} goes with --format csv", name));
+            return Error{Tr("{0} goes with --format csv", name)};
         }
     }
     if (const std::string* table = options.Get("--table"); table && !ResultTableFromName(*table)) {
-        return Usage(Tr("the table \"{0}\" is not objects or experts", QuoteForMessage(*table)));
+        return Error{Tr("the table \"{0}\" is not objects or experts", QuoteForMessage(*table))};
     }
     if (Result<CsvDialect> dialect = CsvDialectOf(options); !dialect) {
-        return Usage(dialect.error().message);
+        return dialect.error();
     }
-    return std::nullopt;
+    return {};
 }
 
 int Invocation::EmitTable(const Options& options, const AnalysisResults& results) {
@@ -533,94 +581,88 @@ int Invocation::EmitTable(const Options& options, const AnalysisResults& results
     return Emit(options, bytes.value(), bytes.value());
 }
 
-int Invocation::Report(const Options& options) {
-    double outlier = DefaultOutlierFactor;
-    if (const std::string* text = options.Get("--outlier")) {
-        Result<double> parsed = ParseOutlierFactor(*text);
-        if (!parsed) {
-            return Usage(parsed.error().message);
-        }
-        outlier = parsed.value();
-    }
-    ResultsFormat format = ResultsFormat::Text;
-    std::string_view document; // "xlsx" or "pdf": a file of the results beside text and JSON
+Result<ReportOutput> ReportOutputOf(const Options& options) {
+    ReportOutput output;
     if (const std::string* text = options.Get("--format")) {
         if (*text == "json") {
-            format = ResultsFormat::Json;
+            output.format = ResultsFormat::Json;
         } else if (*text == "xlsx" || *text == "pdf" || *text == "rtf" || *text == "csv") {
-            document = *text;
+            output.document = *text;
         } else if (*text != "text") {
-            return Usage(
-                Tr("the format \"{0}\" is not text, json, xlsx, pdf, rtf or csv", QuoteForMessage(*text)));
+            return Error{
+                Tr("the format \"{0}\" is not text, json, xlsx, pdf, rtf or csv", QuoteForMessage(*text))};
         }
     }
-    if (std::optional<int> usage = CheckTableOptions(options, document)) {
-        return *usage;
+    if (Status table = CheckTableOptions(options, output.document); !table) {
+        return table.error();
     }
     if (options.Get("--output-dir")) {
         if (options.Get("--output")) {
-            return Usage(Tr("--output and --output-dir exclude each other"));
+            return Error{Tr("--output and --output-dir exclude each other")};
         }
-        if (!document.empty()) {
-            return Usage(Tr("--output-dir writes text or json, not {0}", document));
+        if (!output.document.empty()) {
+            return Error{Tr("--output-dir writes text or json, not {0}", output.document)};
         }
-        return ReportMany(options, outlier, format);
+        return output;
     }
-    if ((document == "xlsx" || document == "pdf") && !options.Get("--output")) {
-        return Usage(Tr("--format {0} needs --output FILE", document));
+    if ((output.document == "xlsx" || output.document == "pdf") && !options.Get("--output")) {
+        return Error{Tr("--format {0} needs --output FILE", output.document)};
     }
     if (options.Get("--jobs")) {
-        return Usage(Tr("--jobs goes with --output-dir"));
+        return Error{Tr("--jobs goes with --output-dir")};
+    }
+    return output;
+}
+
+int Invocation::Report(const Options& options) {
+    Result<AnalysisOptions> analysis = AnalysisOptionsOf(options);
+    if (!analysis) {
+        return Usage(analysis.error().message);
+    }
+    Result<ReportOutput> output = ReportOutputOf(options);
+    if (!output) {
+        return Usage(output.error().message);
+    }
+    if (options.Get("--output-dir")) {
+        return ReportMany(options, analysis.value(), output->format);
     }
     if (std::optional<int> usage = NeedOnePath(options)) {
         return *usage;
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const Result<fs::path> resolved = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
-    if (!resolved) {
-        return Refused(resolved.error());
+    Result<GroupAnalysis> group = AnalyseOnePath(options, analysis.value(), *locale);
+    if (!group) {
+        return Refused(group.error());
     }
-    const fs::path& path = resolved.value();
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
-        return *refused;
-    }
-    LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
-        return Refused(loaded.error());
-    }
-    AnalysisInput input{group.rows, group.groupCode, outlier};
-    input.statistics = options.Get("--statistics") != nullptr;
-    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
-    if (!results) {
-        return Refused(Error{DisplayPath(path) + ": " + results.error().message});
-    }
-    if (format == ResultsFormat::Json) {
-        const std::string json = ResultsToJson(results.value());
+    return EmitResults(options, group->results, output.value(), *locale);
+}
+
+int Invocation::EmitResults(const Options& options, const AnalysisResults& results,
+                            const ReportOutput& output, const LocaleServices& locale) {
+    if (output.format == ResultsFormat::Json) {
+        const std::string json = ResultsToJson(results);
         return Emit(options, json, json);
     }
-    if (document == "xlsx") {
-        Result<std::string> workbook = WriteExcelWorkbook(results.value(), locale->CurrentDateTime());
+    if (output.document == "xlsx") {
+        Result<std::string> workbook = WriteExcelWorkbook(results, locale.CurrentDateTime());
         if (!workbook) {
             return Refused(workbook.error());
         }
         return Emit(options, workbook.value(), {});
     }
-    if (document == "csv") {
-        return EmitTable(options, results.value());
+    if (output.document == "csv") {
+        return EmitTable(options, results);
     }
     ReportLines report;
-    WriteReport(results.value(), *locale, report);
-    if (document == "rtf") {
-        const std::string rtf =
-            WriteRtfReport(report.Lines(), results->group.code, locale->CurrentDateTime());
+    WriteReport(results, locale, report);
+    if (output.document == "rtf") {
+        const std::string rtf = WriteRtfReport(report.Lines(), results.group.code, locale.CurrentDateTime());
         return Emit(options, rtf, rtf);
     }
-    if (document == "pdf") {
+    if (output.document == "pdf") {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
-        Result<std::string> pdf =
-            Render(ReportDocumentJob(lines, ChartDataFromResults(results.value(), locale->DecimalSeparator()),
-                                     locale->CurrentDateTime()));
+        Result<std::string> pdf = Render(ReportDocumentJob(
+            lines, ChartDataFromResults(results, locale.DecimalSeparator()), locale.CurrentDateTime()));
         if (!pdf) {
             return Refused(pdf.error());
         }
@@ -646,15 +688,6 @@ std::optional<std::pair<int, int>> ParseChartSize(const std::string& text) {
         return std::nullopt;
     }
     return std::pair{width, height};
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) {
-        return false;
-    }
-    return std::ranges::equal(text.substr(text.size() - suffix.size()), suffix, [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
 }
 
 Result<std::string> Invocation::Render(const RenderJob& job) {
@@ -692,8 +725,8 @@ int Invocation::Chart(const Options& options) {
     if (!output) {
         return Usage(Tr("chart needs --output FILE.svg or FILE.png"));
     }
-    const bool svg = EndsWithNoCase(*output, ".svg");
-    if (!svg && !EndsWithNoCase(*output, ".png")) {
+    const bool svg = EndsWithAsciiNoCase(*output, ".svg");
+    if (!svg && !EndsWithAsciiNoCase(*output, ".png")) {
         return Usage(Tr("the chart's file \"{0}\" must end in .svg or .png", QuoteForMessage(*output)));
     }
     std::pair<int, int> size{static_cast<int>(DefaultChartWidth), static_cast<int>(DefaultChartHeight)};
@@ -706,36 +739,17 @@ int Invocation::Chart(const Options& options) {
         }
         size = *parsed;
     }
-    double outlier = DefaultOutlierFactor;
-    if (const std::string* text = options.Get("--outlier")) {
-        Result<double> parsed = ParseOutlierFactor(*text);
-        if (!parsed) {
-            return Usage(parsed.error().message);
-        }
-        outlier = parsed.value();
+    Result<AnalysisOptions> analysis = AnalysisOptionsOf(options);
+    if (!analysis) {
+        return Usage(analysis.error().message);
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const Result<fs::path> resolved = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
-    if (!resolved) {
-        return Refused(resolved.error());
-    }
-    const fs::path& path = resolved.value();
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
-        return *refused;
-    }
-    LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
-        return Refused(loaded.error());
-    }
-    AnalysisInput input{group.rows, group.groupCode, outlier};
-    input.statistics = options.Get("--statistics") != nullptr;
-    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
-    if (!results) {
-        return Refused(Error{DisplayPath(path) + ": " + results.error().message});
+    Result<GroupAnalysis> group = AnalyseOnePath(options, analysis.value(), *locale);
+    if (!group) {
+        return Refused(group.error());
     }
     const ChartScene scene = BuildChart(
-        *kind, ChartDataFromResults(results.value(), locale->DecimalSeparator()), size.first, size.second);
+        *kind, ChartDataFromResults(group->results, locale->DecimalSeparator()), size.first, size.second);
     if (svg) {
         return Emit(options, WriteSvg(scene), {});
     }
@@ -748,7 +762,7 @@ int Invocation::Chart(const Options& options) {
     return Emit(options, png.value(), {});
 }
 
-int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat format) {
+int Invocation::ReportMany(const Options& options, const AnalysisOptions& analysis, ResultsFormat format) {
     BatchRequest request;
     for (const std::string& operand : options.operands) {
         // A group name found in the folders in use; otherwise the path as given, refused in its turn.
@@ -778,8 +792,8 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
         }
     }
     request.format = format;
-    request.outlierFactor = outlier;
-    request.statistics = options.Get("--statistics") != nullptr;
+    request.outlierFactor = analysis.outlierFactor;
+    request.statistics = analysis.statistics;
     request.localeId = environment_.localeId;
     request.fixedTime = environment_.fixedTime;
 
@@ -811,8 +825,8 @@ int Invocation::Decipher(const Options& options) {
         return *usage;
     }
     const fs::path input = PathFromUtf8(options.operands[0]);
-    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
-        return *refused;
+    if (Status checked = CheckFileBeforeReading(options, input); !checked) {
+        return Refused(checked.error());
     }
     // The longest text one call deciphers, with room for a final line break.
     Result<std::string> text = ReadWholeFile(input, 2 * Pc1MaxDecipherBytes + 2);
@@ -828,8 +842,8 @@ int Invocation::Encipher(const Options& options) {
         return *usage;
     }
     const fs::path input = PathFromUtf8(options.operands[0]);
-    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
-        return *refused;
+    if (Status checked = CheckFileBeforeReading(options, input); !checked) {
+        return Refused(checked.error());
     }
     Result<std::string> plain = ReadWholeFile(input, Pc1MaxEncipherBytes);
     if (!plain) {
@@ -853,8 +867,8 @@ int Invocation::Pack(const Options& options) {
         return Refused(resolved.error());
     }
     const fs::path& path = resolved.value();
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
-        return *refused;
+    if (Status checked = CheckGroupBeforeReading(options, path, *locale); !checked) {
+        return Refused(checked.error());
     }
     const std::optional<fs::path> folder = GroupFolderOf(path);
     if (!folder) {
@@ -899,15 +913,14 @@ int Invocation::Export(const Options& options) {
         return Usage(dialect.error().message);
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const Result<fs::path> resolved = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
-    if (!resolved) {
-        return Refused(resolved.error());
+    const Result<fs::path> path = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!path) {
+        return Refused(path.error());
     }
-    if (std::optional<int> refused =
-            RefuseOutputOverInput(options, InputsOfGroup(resolved.value(), *locale))) {
-        return *refused;
+    if (Status checked = CheckGroupBeforeReading(options, path.value(), *locale); !checked) {
+        return Refused(checked.error());
     }
-    return RunExportCommand(PathUtf8(resolved.value()), *output, key_, *locale, err_, dialect.value());
+    return RunExportCommand(PathUtf8(path.value()), *output, key_, *locale, err_, dialect.value());
 }
 
 } // namespace
