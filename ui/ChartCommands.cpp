@@ -77,6 +77,7 @@ void ChartCommands::Refresh() {
         return;
     }
     results_ = *results;
+    analysedAt_ = locale_.CurrentDateTime();
     for (QAction* action : Menu->actions()) {
         action->setEnabled(true);
     }
@@ -187,10 +188,11 @@ void ChartCommands::SaveRtf() {
     if (!chosen) {
         return;
     }
-    // The report as the report area shows it, edits included, as Save writes it.
+    // The report as the report area shows it, edits included, as Save writes it; the page header names
+    // the run it comes from, not the moment of saving.
     const std::vector<std::string> lines = SplitReportText(form_.ReportText().toStdString());
-    const Status written = WriteFileAtomically(
-        PathOf(*chosen), WriteRtfReport(lines, results_->group.code, locale_.CurrentDateTime()));
+    const Status written =
+        WriteFileAtomically(PathOf(*chosen), WriteRtfReport(lines, results_->group.code, analysedAt_));
     if (!written) {
         messages_.ShowError(&form_, Text(written.error().message));
     }

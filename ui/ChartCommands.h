@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <QObject>
 
@@ -63,6 +64,7 @@ private:
     FileDialogs& dialogs_;
     MessageBoxes& messages_;
     std::optional<AnalysisResults> results_;
+    std::string analysedAt_; // the date and time of the run the results come from, as the report's header
     std::array<ChartWindow*, AllChartKinds.size()> windows_{};
     std::array<bool, AllChartKinds.size()> hiddenByLoad_{};
 };

@@ -234,6 +234,13 @@ TEST_F(ChartMenuTest, SavesTheReportAreaAsAnRtfDocument) {
     EXPECT_NE(rtf.find("\\u1055\\'cf\\u1088\\'f0\\u1080\\'e8\\u1084\\'ec"), std::string::npos);
     EXPECT_NE(rtf.find(": \\{"), std::string::npos);
     EXPECT_NE(rtf.find("\\} \\\\ "), std::string::npos);
+    // The page header names the group and the time of the run, as the report's first line does.
+    const QString first = ReportArea()->toPlainText().section(u'\n', 0, 0);
+    const std::string when = first.section(QStringLiteral("Дата: "), 1).trimmed().toStdString();
+    ASSERT_FALSE(when.empty()) << first.toStdString();
+    const std::string header =
+        rtf.substr(rtf.find("{\\header"), rtf.find("{\\footer") - rtf.find("{\\header"));
+    EXPECT_NE(header.find(" G7 \\u183\\'b7 " + when + "\\par}"), std::string::npos) << header;
     // It is the last paragraph: the report's lines come before it.
     EXPECT_TRUE(rtf.ends_with("\\u1072\\'e0\\par\n}\n")) << rtf.substr(rtf.size() - 40);
     if (std::getenv("ZEVO_SCREENSHOT_DIR") != nullptr) {
