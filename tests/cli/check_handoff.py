@@ -10,6 +10,7 @@ import io
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -77,20 +78,33 @@ class RtfInWriter(unittest.TestCase):
                                 self.assertEqual(got, want, "line %d" % (k + 1))
 
     def test_the_pdf_of_it_has_header_footer_and_unwrapped_lines(self):
+        """Each report line is one line on paper (nothing wraps), under the page header, above the number."""
+        def normal(line):
+            return re.sub(r"\d\d:\d\d:\d\d", "TIME", " ".join(line.split()))
+
         with tempfile.TemporaryDirectory() as tmp:
-            rtf = os.path.join(tmp, "Energy15.rtf")
-            ok(self, "report", os.path.join(GROUPS, "Energy15"), "--format", "rtf", "--output", rtf)
-            pdf = convert(self, tmp, rtf, "pdf")
-            text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
-                                  check=True).stdout
-            pages = text.split("\f")[:-1]
-            self.assertGreater(len(pages), 1)
-            for number, page in enumerate(pages, 1):
-                self.assertIn("группа Energy15", page)
-                self.assertEqual(page.strip().splitlines()[-1].strip(), str(number))
-            if os.environ.get("ZEVO_SCREENSHOT_DIR"):
-                subprocess.run(["pdftoppm", "-png", "-r", "70", "-f", "1", "-l", "2", pdf,
-                                os.path.join(os.environ["ZEVO_SCREENSHOT_DIR"], "report-rtf")], check=True)
+            for sample in SAMPLES:
+                with self.subTest(sample=sample):
+                    group = os.path.join(GROUPS, sample)
+                    rtf = os.path.join(tmp, sample + ".rtf")
+                    ok(self, "report", group, "--statistics", "--format", "rtf", "--output", rtf)
+                    report = ok(self, "report", group, "--statistics").stdout.decode()
+                    pdf = convert(self, tmp, rtf, "pdf")
+                    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
+                                          check=True).stdout
+                    pages = text.split("\f")[:-1]
+                    self.assertGreater(len(pages), 1)
+                    body = []
+                    for number, page in enumerate(pages, 1):
+                        lines = [line for line in page.splitlines() if line.strip()]
+                        self.assertIn("группа " + sample + " · ", lines[0])
+                        self.assertEqual(lines[-1].strip(), str(number))
+                        body += [normal(line) for line in lines[1:-1]]
+                    self.assertEqual(body, [normal(line) for line in report.split("\n") if line.strip()])
+                    if os.environ.get("ZEVO_SCREENSHOT_DIR"):
+                        subprocess.run(["pdftoppm", "-png", "-r", "70", "-f", "1", "-l", "2", pdf,
+                                        os.path.join(os.environ["ZEVO_SCREENSHOT_DIR"], "report-rtf-" + sample)],
+                                       check=True)
 
 
 def json_results(test, group, *extra):
