@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/QuestionOrderBias.h"
+#include "analysis/ReportFrame.h"
 #include "core/GroupComputations.h"
 #include "core/Messages.h"
 #include "core/ReportFormat.h"
@@ -55,7 +56,6 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
     DecodeAnswers(state, experts);
     ComputeScores(state);
     ComputeDistributionAndTotals(state);
-    ComputeConcordance(state);
     ComputeMeansAndDeviations(state);
     ComputeCircularTriadCounts(state);
 
@@ -70,7 +70,7 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
 
     // The Guilford order compares the printed lines, so it is taken with the report's formatter.
     const ReportFormatter format(locale.DecimalSeparator());
-    results.concordance = ConcordanceResult{state.W};
+    results.concordance = ComputeConcordance(state);
     results.scores = ComputeScoreTable(state, input.outlierFactor);
     results.guilford = ComputeGuilfordRanking(state, format, locale);
     results.shares = ComputeShareMatrix(state);
@@ -78,7 +78,7 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
     results.importance = ComputeImportanceCoefficients(state);
     results.competence = ComputeCompetence(state);
     if (input.statistics) {
-        results.statistics = ComputeStatistics(state, input.baselineCache);
+        results.statistics = ComputeStatistics(state, results.concordance, input.baselineCache);
         results.statistics->positionBias = PositionBiasOfExperts(experts, input.questionOrders, state.n);
     }
     return results;

@@ -13,7 +13,8 @@
 
 namespace zevo {
 
-StatisticsResults ComputeStatistics(const AnalysisState& state, EntropyBaselineCache* cache) {
+StatisticsResults ComputeStatistics(const AnalysisState& state, const ConcordanceResult& concordance,
+                                    EntropyBaselineCache* cache) {
     StatisticsResults results;
     if (state.m < 1 || state.m > MaxExperts || state.n < 1 || state.n > MaxObjects) {
         return results;
@@ -30,7 +31,7 @@ StatisticsResults ComputeStatistics(const AnalysisState& state, EntropyBaselineC
     results.rankConcordance = ComputeRankConcordance(state);
     // One expert's ranking always agrees with itself: the chance baseline has nothing to test.
     if (state.n >= 2 && state.m >= 2) {
-        const double observed = static_cast<double>(state.W);
+        const double observed = static_cast<double>(concordance.W);
         if (cache != nullptr) {
             results.entropyBaseline = SummariseEntropyBaseline(cache->Samples(state.m, state.n), observed);
         } else {

@@ -50,7 +50,7 @@ std::vector<double> SimulateThroughTheReport(int32_t m, int32_t n, int32_t sampl
                 }
                 answers.push_back(a);
             }
-            values.push_back(static_cast<double>(MakeGroup(n, answers).state.W));
+            values.push_back(static_cast<double>(MakeGroup(n, answers).concordance.W));
         }
     }
     std::sort(values.begin(), values.end());
@@ -97,7 +97,7 @@ TEST(EntropyBaseline, MatchesTheExactDistributionOfTheReportsConcordance) {
                 }
                 return s;
             };
-            exact.push_back(static_cast<double>(MakeGroup(4, {answer(a), answer(b)}).state.W));
+            exact.push_back(static_cast<double>(MakeGroup(4, {answer(a), answer(b)}).concordance.W));
         }
     }
     std::sort(exact.begin(), exact.end());
@@ -138,7 +138,7 @@ TEST(EntropyBaseline, SummaryUsesTheOrderStatistics) {
 TEST(EntropyBaseline, EnergySampleIsBelowChance) {
     // Coin-tossing experts score about 0.365 on average, above the real panel's 0.343.
     const SampleGroup g = LoadSampleGroup("Energy15");
-    const StatisticsResults r = ComputeStatistics(g.state);
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
     ASSERT_TRUE(r.entropyBaseline);
     EXPECT_EQ(r.entropyBaseline->samples, kEntropyBaselineSamples);
     EXPECT_NEAR(r.entropyBaseline->observed, 0.343, 5e-4);

@@ -10,12 +10,23 @@
 namespace zevo::testing {
 namespace {
 
-using GroupSource = std::function<AnalysisState()>;
+// A decoded group and its concordance, as the run gives them to the significance step.
+struct Decoded {
+    AnalysisState state;
+    ConcordanceResult concordance;
+};
+using GroupSource = std::function<Decoded()>;
 GroupSource Sample(const char* name) {
-    return [name] { return LoadSampleGroup(name).state; };
+    return [name] {
+        SampleGroup g = LoadSampleGroup(name);
+        return Decoded{g.state, g.concordance};
+    };
 }
 GroupSource Answers(int32_t n, std::vector<std::string> answers) {
-    return [n, answers] { return MakeGroup(n, answers).state; };
+    return [n, answers] {
+        Group g = MakeGroup(n, answers);
+        return Decoded{g.state, g.concordance};
+    };
 }
 
 // The figures over the Bradley-Terry fit as R computes them; NAN marks an absent figure. Pairs (i < j)
@@ -422,8 +433,9 @@ class ScaleFigures : public ::testing::TestWithParam<ReferenceFigures> {};
 
 TEST_P(ScaleFigures, AgreeWithR) {
     const ReferenceFigures& c = GetParam();
-    const AnalysisState state = c.group();
-    const StatisticsResults r = ComputeStatistics(state);
+    const Decoded decoded = c.group();
+    const AnalysisState& state = decoded.state;
+    const StatisticsResults r = ComputeStatistics(state, decoded.concordance);
     ASSERT_TRUE(r.expertFit);
     ASSERT_EQ(r.expertFit->size(), c.infit.size());
     for (std::size_t e = 0; e < c.infit.size(); ++e) {

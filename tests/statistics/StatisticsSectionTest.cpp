@@ -116,7 +116,7 @@ class EdgeGroups : public ::testing::TestWithParam<EdgeCase> {};
 TEST_P(EdgeGroups, GiveFiniteFiguresAndSayWhatIsAbsent) {
     const EdgeCase& c = GetParam();
     const Group g = MakeGroup(c.n, c.answers);
-    const StatisticsResults r = ComputeStatistics(g.state);
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
     for (const double x : AllNumbers(r)) {
         EXPECT_TRUE(std::isfinite(x));
     }
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StatisticsSection, EnergySampleReadsInTheLocalesSeparator) {
     const SampleGroup g = LoadSampleGroup("Energy15");
-    const StatisticsResults r = ComputeStatistics(g.state);
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
     const std::vector<std::string> comma = SectionOf(r, g.state, g.experts, kComma);
     EXPECT_EQ(comma[0], "");
     EXPECT_EQ(comma[1], "*******Проверка значимости");
@@ -222,7 +222,7 @@ TEST(StatisticsSection, EnergySampleReadsInTheLocalesSeparator) {
 
 TEST(StatisticsSection, EnergySampleShowsTheNewFiguresAndTheReportsCount) {
     const SampleGroup g = LoadSampleGroup("Energy15");
-    const StatisticsResults r = ComputeStatistics(g.state);
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
     const std::vector<std::string> lines = SectionOf(r, g.state, g.experts, kComma);
     // The classical count beside the report's, and the expert who answers against the panel flagged.
     EXPECT_TRUE(HasLine(lines, " N.              Эксперт     c NЦик.тр  макс.  дзета         p  метод p"));
@@ -242,7 +242,7 @@ TEST(StatisticsSection, EnergySampleShowsTheNewFiguresAndTheReportsCount) {
 
 TEST(StatisticsSection, ABaselineWithNoGroupAsHighSaysLessThanOneInN) {
     const Group g = MakeGroup(4, {"111111", "111111", "111111"});
-    StatisticsResults r = ComputeStatistics(g.state);
+    StatisticsResults r = ComputeStatistics(g.state, g.concordance);
     ASSERT_TRUE(r.entropyBaseline);
     r.entropyBaseline->atLeast = 0;
     r.entropyBaseline->pValue = 1.0 / 20001;

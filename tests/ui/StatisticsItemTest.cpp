@@ -29,8 +29,8 @@ bool HasStatistics(const std::vector<std::string>& lines) {
 }
 
 TEST_F(WindowTest, TheSignificanceTestsFollowTheReportWhileTheItemIsChecked) {
-    ASSERT_TRUE(form_->mmStatistics->isCheckable());
-    EXPECT_FALSE(form_->mmStatistics->isChecked());
+    ASSERT_TRUE(Action("mmStatistics")->isCheckable());
+    EXPECT_FALSE(Action("mmStatistics")->isChecked());
 
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
     const std::vector<std::string> plain = ReportText();
@@ -38,8 +38,8 @@ TEST_F(WindowTest, TheSignificanceTestsFollowTheReportWhileTheItemIsChecked) {
     EXPECT_FALSE(HasStatistics(plain));
 
     // Checking the item shows the tests at once, after the unchanged report.
-    ClickThroughMenu(form_->mmStatistics);
-    EXPECT_TRUE(form_->mmStatistics->isChecked());
+    ClickThroughMenu(Action("mmStatistics"));
+    EXPECT_TRUE(Action("mmStatistics")->isChecked());
     const std::vector<std::string> withTests = ReportText();
     ASSERT_GT(withTests.size(), plain.size());
     EXPECT_TRUE(HasStatistics(withTests));
@@ -48,10 +48,10 @@ TEST_F(WindowTest, TheSignificanceTestsFollowTheReportWhileTheItemIsChecked) {
     EXPECT_TRUE(form_->LastResults()->statistics.has_value());
 
     // Every later run keeps them, until the item is unchecked again.
-    form_->mmAnalysis->trigger();
+    Action("mmAnalysis")->trigger();
     EXPECT_EQ(ReportText(), withTests);
-    ClickThroughMenu(form_->mmStatistics);
-    EXPECT_FALSE(form_->mmStatistics->isChecked());
+    ClickThroughMenu(Action("mmStatistics"));
+    EXPECT_FALSE(Action("mmStatistics")->isChecked());
     EXPECT_EQ(ReportText(), plain);
 }
 
@@ -59,7 +59,7 @@ TEST_F(WindowTest, TheSignificanceTestsFollowTheReportWhileTheItemIsChecked) {
 // that many characters of its font side by side, so nothing needs scrolling sideways.
 TEST_F(WindowTest, TheSignificanceSectionFitsTheReportArea) {
     OpenThroughDialog(fixtures::SourceDir() / "examples" / "Groups" / "Energy15" / "AlekseevPair.cry");
-    ClickThroughMenu(form_->mmStatistics);
+    ClickThroughMenu(Action("mmStatistics"));
     const std::vector<std::string> lines = ReportText();
     auto heading = std::find_if(lines.begin(), lines.end(),
                                 [](const std::string& l) { return l.starts_with(StatisticsHeading); });
@@ -67,19 +67,21 @@ TEST_F(WindowTest, TheSignificanceSectionFitsTheReportArea) {
     for (auto line = heading; line != lines.end(); ++line) {
         EXPECT_LE(QString::fromStdString(*line).size(), 93) << *line;
     }
-    const QFontMetricsF metrics(form_->meResult->font());
-    const double margins = 2 * form_->meResult->document()->documentMargin();
-    EXPECT_LE(metrics.horizontalAdvance(QString(93, QChar('W'))) + margins, form_->meResult->viewport()->width())
+    QPlainTextEdit* report = Control<QPlainTextEdit>("meResult");
+    ASSERT_NE(report, nullptr);
+    const QFontMetricsF metrics(report->font());
+    const double margins = 2 * report->document()->documentMargin();
+    EXPECT_LE(metrics.horizontalAdvance(QString(93, QChar('W'))) + margins, report->viewport()->width())
         << form_->width() << " x " << form_->height();
     if (const char* dir = std::getenv("ZEVO_SCREENSHOT_DIR")) {
-        form_->meResult->verticalScrollBar()->setValue(form_->meResult->verticalScrollBar()->maximum() / 2);
+        report->verticalScrollBar()->setValue(report->verticalScrollBar()->maximum() / 2);
         form_->grab().save(QString(dir) + "/statistics-section.png");
     }
 }
 
 TEST_F(WindowTest, CheckingTheSignificanceTestsWithoutAGroupShowsNothing) {
-    ClickThroughMenu(form_->mmStatistics);
-    EXPECT_TRUE(form_->mmStatistics->isChecked());
+    ClickThroughMenu(Action("mmStatistics"));
+    EXPECT_TRUE(Action("mmStatistics")->isChecked());
     EXPECT_TRUE(ReportText().empty());
     EXPECT_EQ(form_->LastResults(), nullptr);
 }
