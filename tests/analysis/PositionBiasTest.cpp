@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/GroupAnalysis.h"
 #include "analysis/GroupSource.h"
 #include "files/AnswerFileWriter.h"
 #include "files/GroupDataFile.h"
@@ -58,14 +59,12 @@ TEST(PositionBias, ComesFromTheSeedsOfTheFormNumbersAndIsAbsentWithout) {
         ASSERT_TRUE(SaveAnswerFile(buffer, folder / AnswerFileName(e.name), CipherKey(), contents));
     }
     const auto locale = CreateLocaleServices("en_US");
-    LoadedGroup group;
-    ASSERT_TRUE(LoadGroup(folder, CipherKey(), *locale, buffer, group));
-    AnalysisInput input{group.rows, group.groupCode, 1.96};
-    input.statistics = true;
-    input.questionOrders = group.questionOrders;
-    const Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
-    ASSERT_TRUE(results);
-    const auto& bias = results->statistics->positionBias;
+    // Through the one entry point, as the command line and the batch open a group.
+    const Result<GroupAnalysis> analysis = AnalyseGroupAt(
+        folder, AnalysisOptions{.outlierFactor = 1.96, .statistics = true}, CipherKey(), *locale);
+    ASSERT_TRUE(analysis);
+    const LoadedGroup& group = analysis->group;
+    const auto& bias = analysis->results.statistics->positionBias;
     ASSERT_EQ(bias.size(), 5u);
     ASSERT_TRUE(bias[0]);
     EXPECT_DOUBLE_EQ(bias[0]->leftShare, 1.0);
