@@ -31,18 +31,18 @@ void AppendExpertFit(const StatisticsResults& r, std::span<const ExpertRow> expe
         report.Append("Не определено: шкала Брэдли - Терри не построена.");
         return;
     }
-    AppendWrapped(report, "infit - сумма квадратов отклонений ответов эксперта от вероятностей по модели, "
-                          "деленная на сумму их дисперсий; outfit - среднее квадратов отклонений, каждое "
+    AppendWrapped(report, "Инфит - сумма квадратов отклонений ответов эксперта от вероятностей по модели, "
+                          "деленная на сумму их дисперсий; аутфит - среднее квадратов отклонений, каждое "
                           "деленное на свою дисперсию. Около 1 - эксперт судит как группа, заметно больше 1 "
                           "- против группы.");
-    AppendWrapped(report, "Выпадает: infit эксперта больше среднего infit всех экспертов плюс два их "
+    AppendWrapped(report, "Выпадает: инфит эксперта больше среднего инфита всех экспертов плюс два их "
                           "стандартных отклонения (проверяется при трех экспертах и более).");
     AppendWrapped(report,
                   "С большинством - доля пар, в которых эксперт выбрал то же, что большинство "
                   "остальных экспертов (пары, где остальные разделились поровну, не считаются); тау - "
                   "тау-b Кендалла между баллами эксперта и суммой баллов остальных.");
     report.Append(f("%3s %20s %7s %7s %8s %8s %7s",
-                    {"N.", "Эксперт", "infit", "outfit", "выпадает", "с больш.", "тау"}));
+                    {"N.", "Эксперт", "инфит", "аутфит", "выпадает", "с больш.", "тау"}));
     for (std::size_t e = 0; e < r.expertFit->size(); ++e) {
         const ExpertFitFigures& x = (*r.expertFit)[e];
         report.Append(f("%2d. %20s %7s %7s %8s %8s %7s",
@@ -101,7 +101,8 @@ void AppendDifferences(const StatisticsResults& r, std::span<const std::string> 
         std::vector<std::string> ahead;
         for (const std::size_t j : RankingOrder(r.bradleyTerry->abilities)) {
             if (d.significant[k][j] == 1) {
-                ahead.push_back(Trimmed(ObjectName(objectNames, j)));
+                // Through the formatter, which shows a control character in a name as "?".
+                ahead.push_back(f("%s", {Trimmed(ObjectName(objectNames, j))}));
             }
         }
         if (ahead.empty()) {
@@ -139,8 +140,9 @@ void AppendTransitivity(const StatisticsResults& r, std::span<const std::string>
     std::vector<std::string> listed;
     for (std::size_t k = 0; k < t.weakViolations.size() && k < kListed; ++k) {
         const auto& [i, j, l] = t.weakViolations[k];
-        listed.push_back(Trimmed(ObjectName(objectNames, i)) + " - " + Trimmed(ObjectName(objectNames, j)) +
-                         " - " + Trimmed(ObjectName(objectNames, l)));
+        listed.push_back(
+            f("%s - %s - %s", {Trimmed(ObjectName(objectNames, i)), Trimmed(ObjectName(objectNames, j)),
+                               Trimmed(ObjectName(objectNames, l))}));
     }
     if (t.weak > static_cast<int64_t>(kListed)) {
         listed.push_back(f("еще %d", {static_cast<int32_t>(t.weak - static_cast<int64_t>(kListed))}));

@@ -140,10 +140,8 @@ TEST_P(EdgeGroups, GiveFiniteFiguresAndSayWhatIsAbsent) {
     for (const std::string& line : lines) {
         EXPECT_TRUE(FitsWindows1251(line)) << line;
         EXPECT_LE(CharCount(line), 95u) << line;
-        // "infit" is a figure's name; an infinity would print as "inf" without it.
-        const std::string figures = std::regex_replace(line, std::regex("infit"), "");
         EXPECT_EQ(line.find("nan"), std::string::npos) << line;
-        EXPECT_EQ(figures.find("inf"), std::string::npos) << line;
+        EXPECT_EQ(line.find("inf"), std::string::npos) << line;
         EXPECT_EQ(line.find("NAN"), std::string::npos) << line;
         EXPECT_EQ(line.find("INF"), std::string::npos) << line;
     }
@@ -249,6 +247,19 @@ TEST(StatisticsSection, ABaselineWithNoGroupAsHighSaysLessThanOneInN) {
     const std::vector<std::string> lines = SectionOf(r, g.state, g.experts, kComma);
     EXPECT_TRUE(HasLine(lines, "p = менее 1/20000 (метод Монте-Карло)"));
     EXPECT_FALSE(HasLine(lines, "1e-300"));
+}
+
+TEST(StatisticsSection, AControlCharacterInANameShowsAsAQuestionMarkInTheLists) {
+    // Three experts who all go round the cycle 1 > 2 > 3 > 1: the transitivity list names the objects.
+    Group g = MakeGroup(3, {"101", "101", "110"});
+    SetObjectName(g.state, 1, "B\x0e" "b");
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
+    ASSERT_GT(r.transitivity.weak, 0);
+    const std::vector<std::string> lines = SectionOf(r, g.state, g.experts, kComma);
+    EXPECT_TRUE(HasLine(lines, "B?b"));
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find('\x0e'), std::string::npos) << line;
+    }
 }
 
 } // namespace
