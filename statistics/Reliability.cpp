@@ -45,29 +45,31 @@ void AddSeparation(std::span<const double> abilities, const std::vector<std::vec
 }
 
 // Twice the points each expert gave each object: whole numbers also when judgements are ties.
-using Row = std::array<int64_t, MaxObjects>;
+using Row = std::array<int32_t, MaxObjects>;
 
 // The Spearman-Brown corrected correlation of the halves' totals, summed over the splits that count:
-// Pearson's r in whole numbers, so that constant totals and r = -1 are recognised exactly.
+// Pearson's r in whole numbers, so that constant totals and r = -1 are recognised exactly. The second
+// half's sums follow from the first's and the totals', so a split costs three sums over the objects.
 struct SplitSums {
     const std::vector<Row>& points;
     const Row& totals;
     int32_t n;
+    int64_t sumT = 0;  // sum of the totals
+    int64_t sumTT = 0; // sum of their squares
     double sum = 0;
     int32_t counted = 0;
 
     void Add(const Row& first) {
-        int64_t sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+        int32_t sx = 0, sxx = 0, stx = 0;
         for (int32_t k = 0; k < n; ++k) {
-            const int64_t x = first[k];
-            const int64_t y = totals[k] - x;
-            sx += x;
-            sy += y;
-            sxx += x * x;
-            syy += y * y;
-            sxy += x * y;
+            sx += first[k];
+            sxx += first[k] * first[k];
+            stx += totals[k] * first[k];
         }
-        const int64_t cxx = n * sxx - sx * sx;
+        const int64_t sy = sumT - sx;
+        const int64_t syy = sumTT - 2 * int64_t{stx} + sxx;
+        const int64_t sxy = int64_t{stx} - sxx;
+        const int64_t cxx = n * int64_t{sxx} - int64_t{sx} * sx;
         const int64_t cyy = n * syy - sy * sy;
         const int64_t cxy = n * sxy - sx * sy;
         if (cxx <= 0 || cyy <= 0) {
@@ -112,13 +114,17 @@ void AddSplitHalf(std::span<const Judgement> judgements, int32_t m, int32_t n, R
     std::vector<Row> points(static_cast<std::size_t>(m), Row{});
     Row totals{};
     for (const Judgement& j : judgements) {
-        const auto twice = static_cast<int64_t>(std::llround(2 * j.outcome));
+        const auto twice = static_cast<int32_t>(std::lround(2 * j.outcome));
         points[j.expert][j.first] += twice;
         points[j.expert][j.second] += 2 - twice;
         totals[j.first] += twice;
         totals[j.second] += 2 - twice;
     }
     SplitSums sums{points, totals, n};
+    for (int32_t k = 0; k < n; ++k) {
+        sums.sumT += totals[k];
+        sums.sumTT += int64_t{totals[k]} * totals[k];
+    }
     const int32_t half = m / 2;
     if (m % 2 == 0) {
         sums.Choose(1, half - 1, points[0]);
