@@ -22,6 +22,7 @@
 #include "charts/SvgWriter.h"
 #include "cli/CollectCommands.h"
 #include "cli/RenderProgram.h"
+#include "cli/ScaleCommand.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/Messages.h"
@@ -133,6 +134,7 @@ private:
     int Pack(const Options& options);
     int Import(const Options& options);
     int Export(const Options& options);
+    int Scale(const Options& options);
 
     // Writes the result to --output (atomically) or to standard output.
     int Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes);
@@ -223,6 +225,11 @@ const Command Invocation::kCommands[] = {
      {"import FILE.csv --output-dir GROUP_FOLDER"},
      CollectImportHelp},
     {"export", &Invocation::Export, {"--output"}, {"export PATH --output FILE.csv"}, CollectExportHelp},
+    {"scale",
+     &Invocation::Scale,
+     {"--model", "--format", "--output"},
+     {"scale PATH [--model bt|davidson|tm] [--format text|json|csv] [--output FILE]"},
+     ScaleHelp},
 };
 
 std::string Invocation::UsageText() {
@@ -807,6 +814,33 @@ int Invocation::Export(const Options& options) {
         return *refused;
     }
     return RunExportCommand(options.operands[0], *output, key_, *locale, err_);
+}
+
+int Invocation::Scale(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    ScaleRequest request;
+    request.path = options.operands[0];
+    if (const std::string* text = options.Get("--model")) {
+        Result<JudgementModel> model = ParseScaleModel(*text);
+        if (!model) {
+            return Usage(model.error().message);
+        }
+        request.model = model.value();
+    }
+    if (const std::string* text = options.Get("--format")) {
+        Result<ScaleFormat> format = ParseScaleFormat(*text);
+        if (!format) {
+            return Usage(format.error().message);
+        }
+        request.format = format.value();
+    }
+    if (const std::string* output = options.Get("--output")) {
+        request.output = *output;
+    }
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    return RunScaleCommand(request, key_, *locale, out_, err_);
 }
 
 } // namespace
