@@ -27,8 +27,11 @@ const char* const CollectImportHelp = TrMark(
     "                  Write one answer file per expert of a CSV of judgements, one per row, with the\n"
     "                  header expert,code,date,first,second,winner (any order and case; extra columns\n"
     "                  are ignored; the Russian names эксперт,код,дата,первый,второй,победитель too),\n"
-    "                  comma or semicolon separated, UTF-8 or Windows-1251. Every expert judges every\n"
-    "                  pair once. The folder is created when missing and must hold no answer files.\n");
+    "                  comma or semicolon separated, UTF-8 or Windows-1251. An expert judges a pair at\n"
+    "                  most once; the winner \"=\", \"ничья\" or \"tie\" is a tie. An expert who left a "
+    "pair\n"
+    "                  out or tied one gets an answer file of the extended form, which only scale reads.\n"
+    "                  The folder is created when missing and must hold no answer files.\n");
 
 const char* const CollectExportHelp = TrMark(
     "  export PATH --output FILE.csv\n"
