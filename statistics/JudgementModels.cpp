@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "statistics/DenseMatrix.h"
 #include "statistics/Distributions.h"
 
 namespace zevo {
@@ -15,107 +16,6 @@ constexpr double kTolerance = 1e-12;
 constexpr int32_t kDenseStartLimit = 200;
 // Newton steps with a slope by differences for the bias-reduced fit only up to this many parameters.
 constexpr int32_t kDifferenceSlopeLimit = 60;
-
-// A symmetric p x p matrix, row by row.
-class SquareMatrix {
-public:
-    explicit SquareMatrix(int32_t p = 0) : p_(p), a_(static_cast<std::size_t>(p) * p, 0.0) {}
-    int32_t size() const { return p_; }
-    double& operator()(int32_t i, int32_t j) { return a_[static_cast<std::size_t>(i) * p_ + j]; }
-    double operator()(int32_t i, int32_t j) const { return a_[static_cast<std::size_t>(i) * p_ + j]; }
-    double* row(int32_t i) { return a_.data() + static_cast<std::size_t>(i) * p_; }
-    const double* row(int32_t i) const { return a_.data() + static_cast<std::size_t>(i) * p_; }
-
-private:
-    int32_t p_;
-    std::vector<double> a_;
-};
-
-// The lower Cholesky factor of a positive definite matrix, in place (the upper part is left); false when
-// the matrix is not positive definite.
-bool CholeskyInPlace(SquareMatrix& a) {
-    const int32_t p = a.size();
-    for (int32_t j = 0; j < p; ++j) {
-        double* rj = a.row(j);
-        double d = rj[j];
-        for (int32_t k = 0; k < j; ++k) {
-            d -= rj[k] * rj[k];
-        }
-        if (!(d > 0) || !std::isfinite(d)) {
-            return false;
-        }
-        rj[j] = std::sqrt(d);
-        for (int32_t i = j + 1; i < p; ++i) {
-            double* ri = a.row(i);
-            double s = ri[j];
-            for (int32_t k = 0; k < j; ++k) {
-                s -= ri[k] * rj[k];
-            }
-            ri[j] = s / rj[j];
-        }
-    }
-    return true;
-}
-
-// Solves L L^T x = b with the factor from CholeskyInPlace.
-std::vector<double> CholeskySolve(const SquareMatrix& l, std::vector<double> b) {
-    const int32_t p = l.size();
-    for (int32_t i = 0; i < p; ++i) {
-        const double* ri = l.row(i);
-        double s = b[i];
-        for (int32_t k = 0; k < i; ++k) {
-            s -= ri[k] * b[k];
-        }
-        b[i] = s / ri[i];
-    }
-    for (int32_t i = p - 1; i >= 0; --i) {
-        double s = b[i];
-        for (int32_t k = i + 1; k < p; ++k) {
-            s -= l(k, i) * b[k];
-        }
-        b[i] = s / l(i, i);
-    }
-    return b;
-}
-
-// The inverse from the factor: with M = L^-1 (lower), A^-1 = M^T M.
-SquareMatrix CholeskyInverse(const SquareMatrix& l) {
-    const int32_t p = l.size();
-    SquareMatrix m(p);
-    for (int32_t j = 0; j < p; ++j) {
-        m(j, j) = 1 / l(j, j);
-        for (int32_t i = j + 1; i < p; ++i) {
-            const double* ri = l.row(i);
-            double s = 0;
-            for (int32_t k = j; k < i; ++k) {
-                s -= ri[k] * m(k, j);
-            }
-            m(i, j) = s / ri[i];
-        }
-    }
-    // Transposed so that the sums run along rows: t = M^T, A^-1(i, j) = sum over k >= max(i, j) of
-    // M(k, i) M(k, j) = sum of t(i, k) t(j, k).
-    SquareMatrix t(p);
-    for (int32_t i = 0; i < p; ++i) {
-        for (int32_t k = i; k < p; ++k) {
-            t(i, k) = m(k, i);
-        }
-    }
-    SquareMatrix inverse(p);
-    for (int32_t i = 0; i < p; ++i) {
-        const double* ti = t.row(i);
-        for (int32_t j = 0; j <= i; ++j) {
-            const double* tj = t.row(j);
-            double s = 0;
-            for (int32_t k = i; k < p; ++k) {
-                s += ti[k] * tj[k];
-            }
-            inverse(i, j) = s;
-            inverse(j, i) = s;
-        }
-    }
-    return inverse;
-}
 
 bool IsBinomial(JudgementModel model) {
     return model != JudgementModel::Davidson;
@@ -296,6 +196,33 @@ bool Evaluate(JudgementModel model, const JudgementTallies& tallies, int32_t p,
     return true;
 }
 
+// The log-likelihood alone, a pass over the pairs without the information; NaN where a probability
+// is 0 or 1.
+double LogLikelihoodAt(JudgementModel model, const JudgementTallies& tallies,
+                       const std::vector<double>& beta) {
+    double logLikelihood = 0;
+    const double theta = IsBinomial(model) ? 0 : beta.back();
+    for (const PairTally& pr : tallies.pairs) {
+        const double d = Lambda(beta, pr.i) - Lambda(beta, pr.j);
+        if (IsBinomial(model)) {
+            const double wins = pr.winsI + pr.ties / 2;
+            const double losses = pr.winsJ + pr.ties / 2;
+            const LinkValues v = AtPredictor(model, d);
+            if (!(v.p * v.q > 0)) {
+                return std::nan("");
+            }
+            logLikelihood += XLogY(wins, v.p) + XLogY(losses, v.q);
+        } else {
+            const DavidsonValues v = DavidsonAt(d, theta);
+            if (!(v.pi > 0 && v.pj > 0 && v.pt > 0)) {
+                return std::nan("");
+            }
+            logLikelihood += XLogY(pr.winsI, v.pi) + XLogY(pr.winsJ, v.pj) + XLogY(pr.ties, v.pt);
+        }
+    }
+    return logLikelihood;
+}
+
 // Solves a x = b by Gaussian elimination with partial pivoting; false when singular.
 bool SolveGeneral(SquareMatrix a, std::vector<double> b, std::vector<double>& x) {
     const int32_t p = a.size();
@@ -459,6 +386,8 @@ bool Iterate(JudgementModel model, const JudgementTallies& tallies, bool biasRed
         if (!(newton && DifferenceNewtonStep(model, tallies, p, beta, at.score, step))) {
             step = CholeskySolve(at.factor, at.score);
         }
+        // A step that makes things worse is halved. The maximum-likelihood fit judges a step by the
+        // likelihood alone and factors the information only at the point it takes.
         double factor = 1;
         std::vector<double> next(beta.size());
         Evaluation nextAt;
@@ -467,12 +396,18 @@ bool Iterate(JudgementModel model, const JudgementTallies& tallies, bool biasRed
             for (int32_t a = 0; a < p; ++a) {
                 next[a] = beta[a] + factor * step[a];
             }
-            if (Evaluate(model, tallies, p, next, biasReduced, false, nextAt)) {
-                nextMerit = Merit(nextAt, biasReduced);
-                if (nextMerit <= current + 1e-15 * std::fabs(current) || halving == 40) {
-                    break;
-                }
-            } else if (halving == 40) {
+            bool usable = false;
+            if (biasReduced) {
+                usable = Evaluate(model, tallies, p, next, true, false, nextAt);
+                nextMerit = usable ? Merit(nextAt, true) : 0;
+            } else {
+                nextMerit = -LogLikelihoodAt(model, tallies, next);
+                usable = std::isfinite(nextMerit);
+            }
+            if (usable && (nextMerit <= current + 1e-15 * std::fabs(current) || halving == 40)) {
+                break;
+            }
+            if (!usable && halving == 40) {
                 return false;
             }
             factor /= 2;
@@ -487,11 +422,15 @@ bool Iterate(JudgementModel model, const JudgementTallies& tallies, bool biasRed
             return false;
         }
         beta = std::move(next);
-        at = std::move(nextAt);
         current = nextMerit;
         iterations = iteration;
         if (moved <= kTolerance * largest) {
             return true;
+        }
+        if (biasReduced) {
+            at = std::move(nextAt);
+        } else if (!Evaluate(model, tallies, p, beta, false, false, at)) {
+            return false;
         }
         newton = biasReduced && p <= kDifferenceSlopeLimit && moved < 1e-2 * largest;
     }
