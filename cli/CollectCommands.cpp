@@ -1,9 +1,8 @@
 #include "cli/CollectCommands.h"
 
 #include <ostream>
-#include <span>
 
-#include "analysis/GroupSource.h"
+#include "analysis/ScaleAnalysis.h"
 #include "core/Messages.h"
 #include "files/FileIO.h"
 #include "files/JudgementCsv.h"
@@ -35,8 +34,8 @@ const char* const CollectImportHelp = TrMark(
 
 const char* const CollectExportHelp = TrMark(
     "  export PATH --output FILE.csv\n"
-    "                  Write the judgements of a group (PATH as for report) as such a CSV: UTF-8 with a\n"
-    "                  byte-order mark, commas, one row per expert and pair.\n");
+    "                  Write the judgements of a group (PATH as for scale) as such a CSV: UTF-8 with a\n"
+    "                  byte-order mark, commas, one row per expert and pair judged, \"=\" for a tie.\n");
 
 int RunImportCommand(const std::string& csvFile, const std::string& outputDir, const CipherKey& key,
                      const LocaleServices& locale, std::ostream& err) {
@@ -52,13 +51,12 @@ int RunImportCommand(const std::string& csvFile, const std::string& outputDir, c
 int RunExportCommand(const std::string& path, const std::string& output, const CipherKey& key,
                      const LocaleServices& locale, std::ostream& err) {
     LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(PathFromUtf8(path), key, locale, buffer, group); !loaded) {
-        return Refuse(err, loaded.error());
+    // As scale reads it: ties and pairs left out of answer files of the extended form are exported too.
+    Result<JudgementSet> set = ReadJudgementsAt(PathFromUtf8(path), key, locale, buffer);
+    if (!set) {
+        return Refuse(err, set.error());
     }
-    const std::span<const std::string> objects(group.state.ObjectNames.data(),
-                                               static_cast<std::size_t>(group.state.n));
-    if (Status written = ExportJudgementCsv(PathFromUtf8(output), group.rows, objects); !written) {
+    if (Status written = ExportJudgementSet(PathFromUtf8(output), set.value()); !written) {
         return Refuse(err, written.error());
     }
     return Success;

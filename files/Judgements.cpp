@@ -212,4 +212,45 @@ std::vector<std::string> AnswerStringsOf(const JudgementSet& set) {
     return strings;
 }
 
+std::string JudgementSetCsvText(const JudgementSet& set) {
+    auto field = [](std::string_view text) {
+        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+            return std::string(text);
+        }
+        std::string quoted = "\"";
+        for (const char ch : text) {
+            quoted += ch;
+            if (ch == '"') {
+                quoted += '"';
+            }
+        }
+        return quoted + "\"";
+    };
+    std::vector<std::string> experts;
+    experts.reserve(set.experts.size());
+    for (const JudgingExpert& e : set.experts) {
+        experts.push_back(field(e.name) + "," + std::to_string(e.code) + "," + field(e.assessmentDate) + ",");
+    }
+    std::vector<std::string> objects;
+    objects.reserve(set.objectNames.size());
+    for (const std::string& name : set.objectNames) {
+        objects.push_back(field(name));
+    }
+    std::string text = "\xEF\xBB\xBF"
+                       "expert,code,date,first,second,winner\r\n";
+    for (const Judgement& j : set.judgements) {
+        const std::string& first = objects[static_cast<std::size_t>(j.first)];
+        const std::string& second = objects[static_cast<std::size_t>(j.second)];
+        const std::string winner = j.outcome == Outcome::Tie     ? "="
+                                   : j.outcome == Outcome::First ? first
+                                                                 : second;
+        text += experts[static_cast<std::size_t>(j.expert)] + first + "," + second + "," + winner + "\r\n";
+    }
+    return text;
+}
+
+Status ExportJudgementSet(const std::filesystem::path& file, const JudgementSet& set) {
+    return WriteFileAtomically(file, JudgementSetCsvText(set));
+}
+
 } // namespace zevo

@@ -87,6 +87,14 @@ Status CheckOneJudgementPerPair(const JudgementSet& set);
 // judge. Needs at most 15,000 pairs, what an answer file holds.
 std::vector<std::string> AnswerStringsOf(const JudgementSet& set);
 
+// The CSV of judgements that import reads: UTF-8 with a byte-order mark, commas, CR LF, RFC 4180 quoting
+// where a field needs it; the judgements in the set's order, "=" the winner of a tie, no row for a pair
+// not judged. For a complete group it is byte for byte the CSV of its answer strings.
+std::string JudgementSetCsvText(const JudgementSet& set);
+
+// Writes that CSV to `file`, whole or not at all.
+Status ExportJudgementSet(const std::filesystem::path& file, const JudgementSet& set);
+
 // Whether an answer string needs the extended form (holds a tie or a pair not asked).
 bool NeedsExtendedForm(std::string_view answers);
 

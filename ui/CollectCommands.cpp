@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "analysis/GroupSource.h"
+#include "analysis/ScaleAnalysis.h"
 #include "core/Defaults.h"
 
 #include "files/AnswerFiles.h"
@@ -183,7 +184,8 @@ void CollectCommands::mmExportCsvClick() {
         const AnalysisState& state = form_->State();
         const std::span<const std::string> objects(state.ObjectNames.data(),
                                                    static_cast<std::size_t>(state.n));
-        ExportGroup(rows, objects, state.groupCode);
+        ExportGroup(state.groupCode,
+                    [&](const std::filesystem::path& csv) { return ExportJudgementCsv(csv, rows, objects); });
         return;
     }
     const std::optional<QString> source = dialogs_.ChooseFileToOpen(
@@ -195,19 +197,19 @@ void CollectCommands::mmExportCsvClick() {
     if (!source) {
         return;
     }
+    // Read as zevo-pair scale reads it, so that ties and pairs left out are exported too.
     LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(PathOf(*source), key_, locale_, buffer, group); !loaded) {
-        ShowError(loaded.error().message);
+    const Result<JudgementSet> set = ReadJudgementsAt(PathOf(*source), key_, locale_, buffer);
+    if (!set) {
+        ShowError(set.error().message);
         return;
     }
-    const std::span<const std::string> objects(group.state.ObjectNames.data(),
-                                               static_cast<std::size_t>(group.state.n));
-    ExportGroup(group.rows, objects, group.groupCode);
+    ExportGroup(GroupCodeOfPath(PathOf(*source)),
+                [&](const std::filesystem::path& csv) { return ExportJudgementSet(csv, set.value()); });
 }
 
-void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<const std::string> objects,
-                                  const std::string& groupCode) {
+void CollectCommands::ExportGroup(const std::string& groupCode,
+                                  const std::function<Status(const std::filesystem::path&)>& write) {
     const std::optional<QString> csv = dialogs_.ChooseFileToSave(
         form_,
         FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
@@ -218,7 +220,7 @@ void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<con
     if (!csv) {
         return;
     }
-    if (Status written = ExportJudgementCsv(PathOf(*csv), rows, objects); !written) {
+    if (Status written = write(PathOf(*csv)); !written) {
         ShowError(written.error().message);
     }
 }

@@ -15,6 +15,7 @@
 
 #include "core/ExpertRow.h"
 #include "core/LocaleServices.h"
+#include "core/Result.h"
 #include "files/CipherKey.h"
 #include "ui/NewGroupDialog.h"
 #include "ui/Platform.h"
@@ -74,9 +75,9 @@ private:
     void OpenQuestionnaire(bool paper);
     void ShowError(const std::string& message);
     std::filesystem::path Below(std::string_view name) const;
-    // Asks for the CSV file and writes the judgements of `rows` over `objects` into it.
-    void ExportGroup(std::span<const ExpertRow> rows, std::span<const std::string> objects,
-                     const std::string& groupCode);
+    // Asks for the CSV file and has `write` write the judgements into it.
+    void ExportGroup(const std::string& groupCode,
+                     const std::function<Status(const std::filesystem::path&)>& write);
 
     TForm1* form_;
     const LocaleServices& locale_;

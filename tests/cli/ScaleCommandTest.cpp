@@ -92,6 +92,15 @@ TEST_F(ScaleCommand, ExtendedAnswerFilesGoToScaleNotToReport) {
     const Outcome table = Run({"scale", PathUtf8(csv), "--format", "csv"});
     EXPECT_TRUE(table.out.starts_with("\xEF\xBB\xBF"
                                       "index,name,ability,standard_error,worth,judgements\r\n1,A,0,0,"));
+    // Export writes the ties as "=" and leaves out the pairs not judged, experts in the folder's order.
+    const fs::path exported = dir_ / "back.csv";
+    const Outcome back = Run({"export", PathUtf8(group), "--output", PathUtf8(exported)});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(ReadBytes(exported), "\xEF\xBB\xBF"
+                                   "expert,code,date,first,second,winner\r\n"
+                                   "Ann,1,,A,B,A\r\nAnn,1,,A,C,=\r\nAnn,1,,B,C,C\r\n"
+                                   "Bob,1,,A,B,B\r\nBob,1,,B,C,B\r\n"
+                                   "Cid,1,,A,B,=\r\nCid,1,,A,C,C\r\nCid,1,,B,C,C\r\n");
     const Outcome text = Run({"scale", PathUtf8(csv)});
     EXPECT_NE(text.out.find("Модель: Дэвидсона"), std::string::npos);
 }
