@@ -132,7 +132,8 @@ void CollectCommands::OpenQuestionnaire(bool paper) {
                                 .groupCode = GroupCodeOfFolder(group->folder),
                                 .objectNames = std::move(group->objects),
                                 .today = Today(locale_),
-                                .seed = seeds() % (MaxFormSeed + 1)};
+                                .seed = seeds() % (MaxFormSeed + 1),
+                                .tiesAllowed = GroupAllowsTies(group->folder)};
     questionnaire_ = new TQuestionnaire(std::move(setup), messages_, questions_, key_, form_);
     questionnaire_->setAttribute(Qt::WA_DeleteOnClose);
     questionnaire_->open();
