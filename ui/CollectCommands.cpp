@@ -244,7 +244,7 @@ void CollectCommands::mmPrintFormClick() {
     if (!pdf) {
         return;
     }
-    const QByteArray bytes = PaperFormPdf(Text(code), group->objects, number);
+    const QByteArray bytes = PaperFormPdf(Text(code), group->objects, number, GroupAllowsTies(group->folder));
     if (Status written = WriteFileAtomically(PathOf(*pdf), std::string_view(bytes.constData(), bytes.size()));
         !written) {
         ShowError(written.error().message);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -510,6 +511,35 @@ TEST_F(CollectWindow, APaperFormIsTypedInInItsPrintedOrder) {
     EXPECT_EQ(ReadBack(folder / "ОрловаPair.cry"), (ExpertRow{"Орлова", 3, "12.11.2012", expected}));
     EXPECT_EQ(lastText_.Line(4), "Бланк");
     EXPECT_EQ(lastText_.Line(5), FormatFormNumber(number));
+}
+
+// A group that allows ties prints a third box, "0 (равноценны)", and its ticks are typed in with 0.
+TEST_F(CollectWindow, APaperFormWithTiesHasAThirdBox) {
+    const Result<fs::path> folder = CreateGroupFolder(ProgramFolder() / "Groups", "Напитки", Drinks, true);
+    ASSERT_TRUE(folder.ok());
+    const fs::path pdf = ProgramFolder() / "Results" / "form.pdf";
+    dialogs_.answers = {TextOf(folder.value() / "objects.txt"), TextOf(pdf)};
+    collect_->mmPrintFormClick();
+    const std::string bytes = fixtures::ReadBytes(pdf);
+    EXPECT_TRUE(bytes.starts_with("%PDF-"));
+    // The plain form of the same group is another document.
+    EXPECT_NE(PaperFormPdf("Напитки", Drinks, FormNumber{4, Seed}, true).size(),
+              PaperFormPdf("Напитки", Drinks, FormNumber{4, Seed}).size());
+    if (const char* dir = std::getenv("ZEVO_SCREENSHOT_DIR")) {
+        fs::copy_file(pdf, fs::path(dir) / "paper-form-ties.pdf", fs::copy_options::overwrite_existing);
+    }
+    TQuestionnaire* q = OpenQuestionnaire(folder.value(), true);
+    ASSERT_NE(q, nullptr);
+    q->edFormNumber->setText(QString::fromStdString(FormatFormNumber({4, Seed})));
+    Start(q, "Орлова", "3");
+    ASSERT_EQ(q->pages->currentWidget(), q->pgPairs);
+    EXPECT_EQ(q->laKeys->text(),
+              "1 — отмечен левый, 2 — отмечен правый, 0 — «равноценны», Backspace — назад");
+    for (int k = 0; k < 6; ++k) {
+        QTest::keyClick(q, k == 0 ? Qt::Key_0 : Qt::Key_1);
+    }
+    ASSERT_EQ(q->pages->currentWidget(), q->pgSummary);
+    EXPECT_EQ(std::count(q->Answers().begin(), q->Answers().end(), '='), 1);
 }
 
 TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
