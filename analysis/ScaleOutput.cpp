@@ -108,7 +108,8 @@ void AppendModelText(const ScaleResults& r, const ReportFormatter& f, std::strin
         text +=
             f("Ню (склонность к ничьей) = %.4f, стандартная ошибка %.4f.\n", {*fit.nu, *fit.nuStandardError});
     }
-    text += f("Девиация %.4f, число степеней свободы %d.\n", {fit.deviance, fit.df});
+    text += f("Девианс (против насыщенной модели каждой пары) %.4f, число степеней свободы %d.\n",
+              {fit.deviance, fit.df});
     text += "Способность первого объекта принята за 0; вес - доля объекта в сумме exp(способность).\n";
     text +=
         f("%5s %20s %12s %12s %9s %9s\n", {"N.", "Объект", "Способность", "Ст. ошибка", "Вес", "Суждений"});
