@@ -35,6 +35,7 @@
 #include "files/CipherKey.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
+#include "files/Judgements.h"
 #include "files/LineBuffer.h"
 #include "files/UnitPC1.h"
 
@@ -406,7 +407,8 @@ int Invocation::Run(const std::vector<std::string>& args) {
 // The files that reading the group of PATH reads: the answer files of its folder, or the group data file.
 std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& locale) {
     if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
-        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale);
+        // As many as export and scale read; report refuses more than 15 before it writes anything.
+        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale, MaxJudgingExperts);
         return files ? std::move(files).value() : std::vector<fs::path>{};
     }
     return {path};

@@ -119,5 +119,27 @@ TEST_F(ScaleCommand, UsageErrorsAndRefusals) {
     EXPECT_EQ(ReadBytes(csv), "expert,code,date,first,second,winner\nAnn,,,A,B,A\nBob,,,A,B,B\n");
 }
 
+// Sixteen experts are beyond report but within export and scale, and --output may not name one of them.
+TEST_F(ScaleCommand, ExportAndScaleReadMoreThanFifteenExpertsAndSpareTheirFiles) {
+    std::string rows = "expert,code,date,first,second,winner\n";
+    for (int e = 1; e <= 16; ++e) {
+        rows += "E" + std::to_string(e) + ",,,A,B," + (e % 3 == 0 ? "B" : "A") + "\n";
+    }
+    const fs::path csv = dir_ / "j.csv";
+    WriteBytes(csv, rows);
+    const fs::path group = dir_ / "G";
+    ASSERT_EQ(Run({"import", PathUtf8(csv), "--output-dir", PathUtf8(group)}).status, 0);
+    EXPECT_EQ(Run({"report", PathUtf8(group)}).status, 1);
+    const Outcome scale = Run({"scale", PathUtf8(group), "--format", "json"});
+    ASSERT_EQ(scale.status, 0) << scale.err;
+    EXPECT_EQ(Json::parse(scale.out)["design"]["experts"], 16);
+    const std::string before = ReadBytes(group / "E9Pair.cry");
+    for (const char* command : {"export", "scale"}) {
+        EXPECT_EQ(Run({command, PathUtf8(group), "--output", PathUtf8(group / "E9Pair.cry")}).status, 1)
+            << command;
+        EXPECT_EQ(ReadBytes(group / "E9Pair.cry"), before) << command;
+    }
+}
+
 } // namespace
 } // namespace zevo
