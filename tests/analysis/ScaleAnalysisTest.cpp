@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "files/FileIO.h"
 #include "files/JudgementCsv.h"
 #include "fixtures/GroupFixtures.h"
 
@@ -245,7 +246,7 @@ TEST_P(ScaleReference, AgreesWithR) {
     const ReferenceScale& c = GetParam();
     const auto locale = CreateLocaleServices("");
     const Result<JudgementSet> set =
-        ReadJudgementCsv(SourceDir() / "tests/analysis/reference" / c.csv, *locale);
+        ReadJudgementCsv(SourceDir() / "tests/analysis/reference" / PathFromUtf8(c.csv), *locale);
     ASSERT_TRUE(set.ok()) << set.error().message;
     const Result<ScaleResults> scale = ComputeScale(set.value(), c.model, c.csv);
     ASSERT_TRUE(scale.ok()) << scale.error().message;

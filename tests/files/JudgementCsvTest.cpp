@@ -256,11 +256,11 @@ TEST_F(JudgementCsv, TiesAndPairsLeftOutAreJudgementsOfTheExtendedForm) {
     const fs::path folder = dir_ / "G";
     ASSERT_TRUE(ImportJudgementCsv(dir_ / "j.csv", folder, key_, *locale_, buffer_).ok());
     ExpertRow row;
-    const Status refused = ReadAnswerFile(buffer_, folder / "ПетровPair.cry", key_, row);
+    const Status refused = ReadAnswerFile(buffer_, folder / PathFromUtf8("ПетровPair.cry"), key_, row);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(
         refused.error().message,
-        DisplayPath(folder / "ПетровPair.cry") +
+        DisplayPath(folder / PathFromUtf8("ПетровPair.cry")) +
             ": the answers hold ties (\"=\") or pairs not asked (\"-\"), line 6 \"judgements: 2\"; this "
             "analysis needs every pair answered with 0 or 1. Use zevo-pair scale for such judgements.");
     EXPECT_EQ(buffer_.Line(6), "judgements: 2");
