@@ -34,8 +34,11 @@ const char* const CollectImportHelp = TrMark(
 
 const char* const CollectExportHelp = TrMark(
     "  export PATH --output FILE.csv\n"
-    "                  Write the judgements of a group (PATH as for scale) as such a CSV: UTF-8 with a\n"
-    "                  byte-order mark, commas, one row per expert and pair judged, \"=\" for a tie.\n");
+    "                  Write the judgements of a group (PATH as for scale) as such a CSV, one row per\n"
+    "                  expert and pair judged, the winner \"=\" for a tie.\n"
+    "                  --separator S \",\" (the default) or \";\" (what a spreadsheet under a Russian\n"
+    "                                locale expects)\n"
+    "                  --encoding E  utf-8 with a byte-order mark (the default) or windows-1251\n");
 
 int RunImportCommand(const std::string& csvFile, const std::string& outputDir, const CipherKey& key,
                      const LocaleServices& locale, std::ostream& err) {
@@ -49,14 +52,14 @@ int RunImportCommand(const std::string& csvFile, const std::string& outputDir, c
 }
 
 int RunExportCommand(const std::string& path, const std::string& output, const CipherKey& key,
-                     const LocaleServices& locale, std::ostream& err) {
+                     const LocaleServices& locale, std::ostream& err, const CsvDialect& dialect) {
     LineBuffer buffer;
     // As scale reads it: ties and pairs left out of answer files of the extended form are exported too.
     Result<JudgementSet> set = ReadJudgementsAt(PathFromUtf8(path), key, locale, buffer);
     if (!set) {
         return Refuse(err, set.error());
     }
-    if (Status written = ExportJudgementSet(PathFromUtf8(output), set.value()); !written) {
+    if (Status written = ExportJudgementSet(PathFromUtf8(output), set.value(), dialect); !written) {
         return Refuse(err, written.error());
     }
     return Success;

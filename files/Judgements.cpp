@@ -212,45 +212,39 @@ std::vector<std::string> AnswerStringsOf(const JudgementSet& set) {
     return strings;
 }
 
-std::string JudgementSetCsvText(const JudgementSet& set) {
-    auto field = [](std::string_view text) {
-        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-            return std::string(text);
-        }
-        std::string quoted = "\"";
-        for (const char ch : text) {
-            quoted += ch;
-            if (ch == '"') {
-                quoted += '"';
-            }
-        }
-        return quoted + "\"";
-    };
+Result<std::string> JudgementSetCsvText(const JudgementSet& set, const CsvDialect& dialect) {
+    const char sep = dialect.separator;
     std::vector<std::string> experts;
     experts.reserve(set.experts.size());
     for (const JudgingExpert& e : set.experts) {
-        experts.push_back(field(e.name) + "," + std::to_string(e.code) + "," + field(e.assessmentDate) + ",");
+        experts.push_back(CsvField(e.name, sep) + sep + std::to_string(e.code) + sep +
+                          CsvField(e.assessmentDate, sep) + sep);
     }
     std::vector<std::string> objects;
     objects.reserve(set.objectNames.size());
     for (const std::string& name : set.objectNames) {
-        objects.push_back(field(name));
+        objects.push_back(CsvField(name, sep));
     }
-    std::string text = "\xEF\xBB\xBF"
-                       "expert,code,date,first,second,winner\r\n";
+    std::string text = "expert,code,date,first,second,winner\r\n";
+    std::replace(text.begin(), text.end(), ',', sep);
     for (const Judgement& j : set.judgements) {
         const std::string& first = objects[static_cast<std::size_t>(j.first)];
         const std::string& second = objects[static_cast<std::size_t>(j.second)];
         const std::string winner = j.outcome == Outcome::Tie     ? "="
                                    : j.outcome == Outcome::First ? first
                                                                  : second;
-        text += experts[static_cast<std::size_t>(j.expert)] + first + "," + second + "," + winner + "\r\n";
+        text += experts[static_cast<std::size_t>(j.expert)] + first + sep + second + sep + winner + "\r\n";
     }
-    return text;
+    return EncodeCsv(text, dialect.encoding);
 }
 
-Status ExportJudgementSet(const std::filesystem::path& file, const JudgementSet& set) {
-    return WriteFileAtomically(file, JudgementSetCsvText(set));
+Status ExportJudgementSet(const std::filesystem::path& file, const JudgementSet& set,
+                          const CsvDialect& dialect) {
+    Result<std::string> text = JudgementSetCsvText(set, dialect);
+    if (!text) {
+        return Error{Tr("Cannot export to {0}: {1}", DisplayPath(file), text.error().message)};
+    }
+    return WriteFileAtomically(file, text.value());
 }
 
 } // namespace zevo

@@ -11,6 +11,7 @@
 #include "core/LocaleServices.h"
 #include "core/Result.h"
 #include "files/CipherKey.h"
+#include "files/CsvDialect.h"
 #include "files/LineBuffer.h"
 
 namespace zevo {
@@ -87,13 +88,15 @@ Status CheckOneJudgementPerPair(const JudgementSet& set);
 // judge. Needs at most 15,000 pairs, what an answer file holds.
 std::vector<std::string> AnswerStringsOf(const JudgementSet& set);
 
-// The CSV of judgements that import reads: UTF-8 with a byte-order mark, commas, CR LF, RFC 4180 quoting
-// where a field needs it; the judgements in the set's order, "=" the winner of a tie, no row for a pair
-// not judged. For a complete group it is byte for byte the CSV of its answer strings.
-std::string JudgementSetCsvText(const JudgementSet& set);
+// The CSV of judgements that import reads, in `dialect` (by default UTF-8 with a byte-order mark and
+// commas), CR LF, RFC 4180 quoting where a field needs it; the judgements in the set's order, "=" the
+// winner of a tie, no row for a pair not judged. For a complete group it is byte for byte the CSV of its
+// answer strings.
+Result<std::string> JudgementSetCsvText(const JudgementSet& set, const CsvDialect& dialect = {});
 
 // Writes that CSV to `file`, whole or not at all.
-Status ExportJudgementSet(const std::filesystem::path& file, const JudgementSet& set);
+Status ExportJudgementSet(const std::filesystem::path& file, const JudgementSet& set,
+                          const CsvDialect& dialect = {});
 
 // Whether an answer string needs the extended form (holds a tie or a pair not asked).
 bool NeedsExtendedForm(std::string_view answers);

@@ -6,6 +6,7 @@
 #include "analysis/GroupSource.h"
 #include "analysis/ScaleAnalysis.h"
 #include "core/Defaults.h"
+#include "core/Messages.h"
 
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
@@ -186,7 +187,7 @@ void CollectCommands::mmExportCsvClick() {
         const std::span<const std::string> objects(state.ObjectNames.data(),
                                                    static_cast<std::size_t>(state.n));
         ExportGroup(state.groupCode,
-                    [&](const std::filesystem::path& csv) { return ExportJudgementCsv(csv, rows, objects); });
+                    [&](const CsvDialect& dialect) { return JudgementCsvText(rows, objects, dialect); });
         return;
     }
     const std::optional<QString> source = dialogs_.ChooseFileToOpen(
@@ -206,11 +207,11 @@ void CollectCommands::mmExportCsvClick() {
         return;
     }
     ExportGroup(GroupCodeOfPath(PathOf(*source)),
-                [&](const std::filesystem::path& csv) { return ExportJudgementSet(csv, set.value()); });
+                [&](const CsvDialect& dialect) { return JudgementSetCsvText(set.value(), dialect); });
 }
 
 void CollectCommands::ExportGroup(const std::string& groupCode,
-                                  const std::function<Status(const std::filesystem::path&)>& write) {
+                                  const std::function<Result<std::string>(const CsvDialect&)>& csvText) {
     const std::optional<QString> csv = dialogs_.ChooseFileToSave(
         form_,
         FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
@@ -221,7 +222,20 @@ void CollectCommands::ExportGroup(const std::string& groupCode,
     if (!csv) {
         return;
     }
-    if (Status written = write(PathOf(*csv)); !written) {
+    // What a spreadsheet of the user's locale opens as it is: ";" and Windows-1251 where decimals take a
+    // comma (the list separator is then ";"), else commas in UTF-8; a name beyond Windows-1251 keeps UTF-8.
+    const CsvDialect dialect = CsvDialectForListSeparator(locale_.DecimalSeparator() == "," ? ';' : ',');
+    Result<std::string> text = csvText(dialect);
+    if (!text && dialect.encoding == CsvEncoding::Windows1251) {
+        if (Result<std::string> utf8 = csvText(CsvDialect{';', CsvEncoding::Utf8}); utf8) {
+            text = std::move(utf8);
+        }
+    }
+    Status written =
+        text
+            ? WriteFileAtomically(PathOf(*csv), text.value())
+            : Status(Error{Tr("Cannot export to {0}: {1}", DisplayPath(PathOf(*csv)), text.error().message)});
+    if (!written) {
         ShowError(written.error().message);
     }
 }

@@ -17,6 +17,7 @@
 #include "core/LocaleServices.h"
 #include "core/Result.h"
 #include "files/CipherKey.h"
+#include "files/CsvDialect.h"
 #include "ui/NewGroupDialog.h"
 #include "ui/Platform.h"
 #include "ui/Questionnaire.h"
@@ -75,9 +76,9 @@ private:
     void OpenQuestionnaire(bool paper);
     void ShowError(const std::string& message);
     std::filesystem::path Below(std::string_view name) const;
-    // Asks for the CSV file and has `write` write the judgements into it.
+    // Asks for the CSV file and writes into it the judgements that `csvText` gives in a dialect.
     void ExportGroup(const std::string& groupCode,
-                     const std::function<Status(const std::filesystem::path&)>& write);
+                     const std::function<Result<std::string>(const CsvDialect&)>& csvText);
 
     TForm1* form_;
     const LocaleServices& locale_;
