@@ -101,6 +101,13 @@ TEST_F(ScaleCommand, ExtendedAnswerFilesGoToScaleNotToReport) {
                                    "Ann,1,,A,B,A\r\nAnn,1,,A,C,=\r\nAnn,1,,B,C,C\r\n"
                                    "Bob,1,,A,B,B\r\nBob,1,,B,C,B\r\n"
                                    "Cid,1,,A,B,=\r\nCid,1,,A,C,C\r\nCid,1,,B,C,C\r\n");
+    // And in the dialect of a Russian spreadsheet.
+    ASSERT_EQ(Run({"export", PathUtf8(group), "--output", PathUtf8(exported), "--separator", ";",
+                   "--encoding", "windows-1251"})
+                  .status,
+              0);
+    EXPECT_TRUE(ReadBytes(exported).starts_with(
+        "expert;code;date;first;second;winner\r\nAnn;1;;A;B;A\r\nAnn;1;;A;C;=\r\n"));
     const Outcome text = Run({"scale", PathUtf8(csv)});
     EXPECT_NE(text.out.find("Модель: Дэвидсона"), std::string::npos);
 }
