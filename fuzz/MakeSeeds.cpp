@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
          CliInput(0, "ru_RU", {"decipher", "D.cry", "--output", "plain.cry"}),
          CliInput(0, "ru_RU", {"encipher", "plain.txt", "--output", "plain.txt"}),
          CliInput(0, "ru_RU", {"pack", "G", "--output", "G.cry"}),
+         CliInput(0, "ru_RU", {"scale", "G", "--format", "json"}),
+         CliInput(0, "en_US", {"scale", "D.cry", "--model", "tm", "--format", "csv", "--output", "s.csv"}),
          CliInput(0, "ru_RU", {"pack", "bad", "--output", "bad.cry"}),
          CliInput(0, "ru_RU", {"report", "--", "-G", "--output", "x"}),
          CliInput(0, "ru_RU", {"report", "G", "--output", "G"}),
