@@ -343,6 +343,14 @@ TEST_F(CollectWindow, TiesAllowedByTheNewGroupAreAnsweredAndWritten) {
     ASSERT_TRUE(scale.ok()) << scale.error().message;
     EXPECT_EQ(scale->design.ties, 2);
     EXPECT_EQ(scale->design.judgements, 6);
+
+    // The window's Open refuses the group and says where such judgements go.
+    QApplication::processEvents();
+    const std::size_t errors = messages_.errors.size();
+    form().OpenGroupAt(TextOf(folder));
+    ASSERT_EQ(messages_.errors.size(), errors + 1);
+    EXPECT_TRUE(messages_.errors.back().contains("zevo-pair scale")) << messages_.errors.back().toStdString();
+    EXPECT_FALSE(form().GroupLoaded());
 }
 
 TEST_F(CollectWindow, WithoutTheChoiceThereIsNoTieButton) {
@@ -598,7 +606,9 @@ TEST_F(CollectWindow, ExportFollowsTheListSeparatorOfTheSettings) {
         std::string header;
     };
     const Case cases[] = {{collect_.get(), "ru.csv", "expert;code;date;first;second;winner\r\n"},
-                          {&englishCommands, "en.csv", "\xEF\xBB\xBF" "expert,code,date,first,second,winner\r\n"}};
+                          {&englishCommands, "en.csv",
+                           "\xEF\xBB\xBF"
+                           "expert,code,date,first,second,winner\r\n"}};
     for (const Case& c : cases) {
         dialogs_.answers = {TextOf(results / c.file)};
         c.commands->mmExportCsvClick();
