@@ -38,26 +38,29 @@ protected:
     fixtures::TempDir dir_;
 };
 
-// One fit, two outputs: for the complete samples scale --model bt gives the abilities and standard
-// errors of report --statistics.
+// For the complete samples scale --model bt and tm give the abilities and standard errors of report
+// --statistics.
 TEST_F(ScaleCommand, CompleteGroupsGiveTheFiguresOfTheStatistics) {
     for (const char* sample : {"Groups/Energy15", "Groups/Кофейня", "Groups/Laptops", "Data/Кофейня.cry"}) {
         const std::string path = PathUtf8(fixtures::SourceDir() / "examples" / PathFromUtf8(sample));
         const Outcome report = Run({"report", path, "--statistics", "--format", "json"});
-        const Outcome scale = Run({"scale", path, "--model", "bt", "--format", "json"});
         ASSERT_EQ(report.status, 0) << report.err;
-        ASSERT_EQ(scale.status, 0) << scale.err;
-        const Json expected = Json::parse(report.out)["statistics"]["bradleyTerry"];
-        const Json fit = Json::parse(scale.out);
-        ASSERT_EQ(fit["abilities"].size(), expected["abilities"].size()) << sample;
-        for (std::size_t k = 0; k < fit["abilities"].size(); ++k) {
-            EXPECT_NEAR(fit["abilities"][k].get<double>(), expected["abilities"][k].get<double>(), 1e-9)
-                << sample;
-            EXPECT_NEAR(fit["standardErrors"][k].get<double>(), expected["standardErrors"][k].get<double>(),
-                        1e-9)
-                << sample;
+        for (const auto& [model, key] :
+             {std::pair{"bt", "bradleyTerry"}, std::pair{"tm", "thurstoneMosteller"}}) {
+            const Outcome scale = Run({"scale", path, "--model", model, "--format", "json"});
+            ASSERT_EQ(scale.status, 0) << scale.err;
+            const Json expected = Json::parse(report.out)["statistics"][key];
+            const Json fit = Json::parse(scale.out);
+            ASSERT_EQ(fit["abilities"].size(), expected["abilities"].size()) << sample;
+            for (std::size_t k = 0; k < fit["abilities"].size(); ++k) {
+                EXPECT_NEAR(fit["abilities"][k].get<double>(), expected["abilities"][k].get<double>(), 1e-9)
+                    << sample << " " << model;
+                EXPECT_NEAR(fit["standardErrors"][k].get<double>(),
+                            expected["standardErrors"][k].get<double>(), 1e-9)
+                    << sample << " " << model;
+            }
+            EXPECT_EQ(fit["method"], expected["method"]) << sample << " " << model;
         }
-        EXPECT_EQ(fit["method"], expected["method"]) << sample;
     }
 }
 
