@@ -37,7 +37,8 @@ Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem
 // Loads and deciphers one answer file into `buffer` and fills `row` in this order: name (line 2),
 // answers (line 11 + line 9), assessment date (line 0), code (line 1). On a failure the fields filled
 // so far keep their new values. A file of the extended form (ties or pairs not asked, which only
-// `zevo-pair scale` analyses) is refused once its name is read. `nameRead`, when given, is told as soon as the name is in `row`.
+// `zevo-pair scale` analyses) is refused once its name is read. `nameRead`, when given, is told as soon as
+// the name is in `row`.
 Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
                       ExpertRow& row, const std::function<void(const ExpertRow&)>& nameRead = {});
 

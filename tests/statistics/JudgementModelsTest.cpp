@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "statistics/ScaleModels.h"
 #include "SampleGroups.h"
+#include "statistics/ScaleModels.h"
 
 namespace zevo {
 namespace {
