@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "statistics/Distributions.h"
+
 namespace zevo {
 namespace {
 
@@ -12,8 +14,11 @@ struct Probabilities {
     double q;
 };
 
-Probabilities WinProbability(double first, double second) {
+Probabilities WinProbability(double first, double second, ScaleLink link) {
     const double d = first - second;
+    if (link == ScaleLink::Probit) {
+        return Probabilities{NormalUpperTail(-d), NormalUpperTail(d)};
+    }
     const double e = std::exp(-std::fabs(d));
     const double larger = 1 / (1 + e);
     const double smaller = e / (1 + e);
@@ -21,14 +26,14 @@ Probabilities WinProbability(double first, double second) {
 }
 
 void AddResiduals(std::span<const ScoredJudgement> judgements, std::span<const double> abilities,
-                  std::vector<ExpertFitFigures>& fit) {
+                  ScaleLink link, std::vector<ExpertFitFigures>& fit) {
     const std::size_t m = fit.size();
     std::vector<double> squares(m, 0.0);
     std::vector<double> variances(m, 0.0);
     std::vector<double> standardised(m, 0.0);
     std::vector<int32_t> counts(m, 0);
     for (const ScoredJudgement& j : judgements) {
-        const auto [p, q] = WinProbability(abilities[j.first], abilities[j.second]);
+        const auto [p, q] = WinProbability(abilities[j.first], abilities[j.second], link);
         const double variance = p * q;
         // x - p written so that it keeps its digits when p is close to 1.
         const double residual = j.outcome * q - (1 - j.outcome) * p;
@@ -80,7 +85,8 @@ double OutcomeForSmaller(const ScoredJudgement& j) {
     return j.first < j.second ? j.outcome : 1 - j.outcome;
 }
 
-void AddModalAgreement(std::span<const ScoredJudgement> judgements, int32_t n, std::vector<ExpertFitFigures>& fit) {
+void AddModalAgreement(std::span<const ScoredJudgement> judgements, int32_t n,
+                       std::vector<ExpertFitFigures>& fit) {
     if (fit.size() < 3) {
         return;
     }
@@ -114,7 +120,8 @@ void AddModalAgreement(std::span<const ScoredJudgement> judgements, int32_t n, s
     }
 }
 
-void AddTauWithOthers(std::span<const ScoredJudgement> judgements, int32_t n, std::vector<ExpertFitFigures>& fit) {
+void AddTauWithOthers(std::span<const ScoredJudgement> judgements, int32_t n,
+                      std::vector<ExpertFitFigures>& fit) {
     const auto m = static_cast<int32_t>(fit.size());
     if (m < 2) {
         return;
@@ -165,13 +172,13 @@ std::optional<double> KendallTauB(std::span<const double> x, std::span<const dou
 }
 
 std::vector<ExpertFitFigures> ComputeExpertFit(std::span<const ScoredJudgement> judgements, int32_t m,
-                                               std::span<const double> abilities) {
+                                               std::span<const double> abilities, ScaleLink link) {
     std::vector<ExpertFitFigures> fit(static_cast<std::size_t>(m > 0 ? m : 0));
     const auto n = static_cast<int32_t>(abilities.size());
     if (fit.empty() || n < 2) {
         return fit;
     }
-    AddResiduals(judgements, abilities, fit);
+    AddResiduals(judgements, abilities, link, fit);
     MarkMisfits(fit);
     AddModalAgreement(judgements, n, fit);
     AddTauWithOthers(judgements, n, fit);

@@ -94,7 +94,7 @@ TEST_F(ScaleCommand, ExtendedAnswerFilesGoToScaleNotToReport) {
     EXPECT_EQ(ReadBytes(out), fromCsv.out);
     const Outcome table = Run({"scale", PathUtf8(csv), "--format", "csv"});
     EXPECT_TRUE(table.out.starts_with("\xEF\xBB\xBF"
-                                      "index,name,ability,standard_error,worth,judgements\r\n1,A,0,0,"));
+                                      "index,name,ability,standard_error,worth,judgements,rank_best,rank_worst,surely_ahead\r\n1,A,0,0,"));
     // Export writes the ties as "=" and leaves out the pairs not judged, experts in the folder's order.
     const fs::path exported = dir_ / "back.csv";
     const Outcome back = Run({"export", PathUtf8(group), "--output", PathUtf8(exported)});
