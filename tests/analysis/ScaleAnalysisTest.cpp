@@ -278,7 +278,7 @@ std::string CaseName(const ::testing::TestParamInfo<ReferenceScale>& info) {
 INSTANTIATE_TEST_SUITE_P(Panels, ScaleReference, ::testing::ValuesIn(kReference), CaseName);
 
 // The figures over the Bradley-Terry fit of judgements with ties and pairs left out, from R
-// (tests/analysis/reference/make-scale-figures-reference.R, its output kept beside it).
+// (tests/analysis/reference/make-scale-fit-reference.R, its output kept beside it).
 struct ReferenceFigures {
     const char* csv; // in tests/analysis/reference
     std::vector<double> abilities;

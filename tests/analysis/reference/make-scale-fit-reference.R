@@ -1,7 +1,7 @@
 # Reference values of the figures over the fit that `zevo-pair scale` prints, for judgements with ties and
 # pairs left out (tests/analysis/ScaleAnalysisTest.cpp, ScaleFigures). Run from the repository's folder:
 #
-#   Rscript tests/analysis/reference/make-scale-figures-reference.R
+#   Rscript tests/analysis/reference/make-scale-fit-reference.R
 #
 # on Debian 12 with r-base-core and r-cran-bradleyterry2 installed. For each panel (the CSV files that
 # make-scale-reference.R wrote) it fits BradleyTerry2::BTm, a tie split into half a win for each side,
