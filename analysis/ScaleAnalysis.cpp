@@ -193,7 +193,7 @@ void FillFitFigures(const JudgementSet& set, ScaleResults& results) {
     const auto m = static_cast<int32_t>(set.experts.size());
     const ScaleLink link =
         fit.model == JudgementModel::ThurstoneMosteller ? ScaleLink::Probit : ScaleLink::Logit;
-    results.expertFit = ComputeExpertFit(scored, m, fit.abilities, link);
+    results.expertFit = ComputeExpertResiduals(scored, m, fit.abilities, link);
     results.differences = ComputeDifferences(fit.abilities, fit.covariance);
     results.reliability = ComputeReliability(scored, m, fit.abilities, fit.covariance);
     results.reliability.splitHalf.reset();

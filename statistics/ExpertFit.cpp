@@ -171,15 +171,24 @@ std::optional<double> KendallTauB(std::span<const double> x, std::span<const dou
            std::sqrt(static_cast<double>(pairs - tiedX) * static_cast<double>(pairs - tiedY));
 }
 
-std::vector<ExpertFitFigures> ComputeExpertFit(std::span<const ScoredJudgement> judgements, int32_t m,
-                                               std::span<const double> abilities, ScaleLink link) {
+std::vector<ExpertFitFigures> ComputeExpertResiduals(std::span<const ScoredJudgement> judgements, int32_t m,
+                                                     std::span<const double> abilities, ScaleLink link) {
     std::vector<ExpertFitFigures> fit(static_cast<std::size_t>(m > 0 ? m : 0));
-    const auto n = static_cast<int32_t>(abilities.size());
-    if (fit.empty() || n < 2) {
+    if (fit.empty() || abilities.size() < 2) {
         return fit;
     }
     AddResiduals(judgements, abilities, link, fit);
     MarkMisfits(fit);
+    return fit;
+}
+
+std::vector<ExpertFitFigures> ComputeExpertFit(std::span<const ScoredJudgement> judgements, int32_t m,
+                                               std::span<const double> abilities, ScaleLink link) {
+    std::vector<ExpertFitFigures> fit = ComputeExpertResiduals(judgements, m, abilities, link);
+    const auto n = static_cast<int32_t>(abilities.size());
+    if (fit.empty() || n < 2) {
+        return fit;
+    }
     AddModalAgreement(judgements, n, fit);
     AddTauWithOthers(judgements, n, fit);
     return fit;

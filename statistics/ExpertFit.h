@@ -20,6 +20,12 @@ std::vector<ExpertFitFigures> ComputeExpertFit(std::span<const ScoredJudgement> 
                                                std::span<const double> abilities,
                                                ScaleLink link = ScaleLink::Logit);
 
+// Infit, outfit and misfit alone, the part of the expert fit that costs one pass over the judgements
+// (tau with the others costs n^2 per expert).
+std::vector<ExpertFitFigures> ComputeExpertResiduals(std::span<const ScoredJudgement> judgements, int32_t m,
+                                                     std::span<const double> abilities,
+                                                     ScaleLink link = ScaleLink::Logit);
+
 // Kendall's tau-b of two equally long vectors; absent when either is constant or shorter than two.
 std::optional<double> KendallTauB(std::span<const double> x, std::span<const double> y);
 
