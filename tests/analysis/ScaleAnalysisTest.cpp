@@ -277,10 +277,12 @@ std::string CaseName(const ::testing::TestParamInfo<ReferenceScale>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Panels, ScaleReference, ::testing::ValuesIn(kReference), CaseName);
 
-// The figures over the Bradley-Terry fit of judgements with ties and pairs left out, from R
+// The figures over the Bradley-Terry (and one Thurstone-Mosteller) fit of judgements with ties and pairs
+// left out, from R
 // (tests/analysis/reference/make-scale-fit-reference.R, its output kept beside it).
 struct ReferenceFigures {
     const char* csv; // in tests/analysis/reference
+    JudgementModel model;
     std::vector<double> abilities;
     std::vector<double> infit;
     std::vector<double> outfit;
@@ -292,6 +294,7 @@ struct ReferenceFigures {
 
 const ReferenceFigures kReferenceFigures[] = {
     {"ties.csv",
+     JudgementModel::BradleyTerry,
      {0.000000000000e+00, 1.080562603926e+00, -2.994157966398e-01, -2.994157966398e-01, -1.178442848803e+00},
      {7.190748404904e-01, 6.927464016609e-01, 5.594418315349e-01, 5.678782345526e-01, 1.059278119106e+00,
       3.855461294562e-01},
@@ -302,6 +305,7 @@ const ReferenceFigures kReferenceFigures[] = {
      7.833168929327e-01,
      1.901324389009e+00},
     {"gaps.csv",
+     JudgementModel::BradleyTerry,
      {0.000000000000e+00, -3.207305626343e+00, -2.319624047981e+00, -1.968252672124e+00, -3.678070398428e+00,
       -2.994687510790e+00},
      {7.161541043414e-01, 1.167398094133e+00, 1.103612967978e+00, 1.232744638799e+00, 7.199426677886e-01},
@@ -311,6 +315,7 @@ const ReferenceFigures kReferenceFigures[] = {
      8.088138471093e-01,
      2.056818982610e+00},
     {"both.csv",
+     JudgementModel::BradleyTerry,
      {0.000000000000e+00, 6.793668890212e-01, -2.976662489009e-01, 6.548409643765e-01, -5.817739522191e-01,
       -4.574203076910e-01, -4.845149455417e-01},
      {8.587086222328e-01, 1.059894504106e+00, 8.469408421037e-01, 7.082787111314e-01, 6.390618121045e-01,
@@ -322,6 +327,7 @@ const ReferenceFigures kReferenceFigures[] = {
      5.003135933494e-01,
      1.000627383504e+00},
     {"forty.csv",
+     JudgementModel::BradleyTerry,
      {0.000000000000e+00,  6.210838745950e-01,  2.870329802929e-01,  3.042863380055e-01,
       1.028200407203e+00,  5.775327106113e-01,  -1.232742310764e+00, -1.672735723497e+00,
       3.450305738101e-01,  1.198723871548e+00,  -5.883522398570e-01, -1.156519523048e+00,
@@ -344,6 +350,18 @@ const ReferenceFigures kReferenceFigures[] = {
       40, 40, 37, 40, 39, 40, 40, 40, 40, 39, 38, 40, 40, 40, 40, 40, 40, 40, 40, 40},
      7.844405097285e-01,
      1.907640054237e+00},
+    {"both.csv",
+     JudgementModel::ThurstoneMosteller,
+     {0.000000000000e+00, 4.092010063536e-01, -1.832512546929e-01, 4.087689700276e-01, -3.572049502599e-01,
+      -2.853392322361e-01, -2.950457332300e-01},
+     {8.575759522796e-01, 1.057608920503e+00, 8.509701110267e-01, 7.096251454007e-01, 6.416819619361e-01,
+      8.403921227248e-01},
+     {8.279934626296e-01, 1.070683647676e+00, 8.511484201298e-01, 6.778289921737e-01, 6.173075614203e-01,
+      7.944199311923e-01},
+     {1, 1, 1, 1, 1, 1, 1},
+     {7, 7, 7, 7, 7, 7, 7},
+     5.075795785720e-01,
+     1.015275819061e+00},
 };
 
 class ScaleFigures : public ::testing::TestWithParam<ReferenceFigures> {};
@@ -354,7 +372,7 @@ TEST_P(ScaleFigures, AgreeWithR) {
     const Result<JudgementSet> set =
         ReadJudgementCsv(SourceDir() / "tests/analysis/reference" / PathFromUtf8(c.csv), *locale);
     ASSERT_TRUE(set.ok()) << set.error().message;
-    const Result<ScaleResults> scale = ComputeScale(set.value(), JudgementModel::BradleyTerry, c.csv);
+    const Result<ScaleResults> scale = ComputeScale(set.value(), c.model, c.csv);
     ASSERT_TRUE(scale.ok()) << scale.error().message;
     ASSERT_EQ(scale->fit.abilities.size(), c.abilities.size());
     for (std::size_t k = 0; k < c.abilities.size(); ++k) {
@@ -378,7 +396,8 @@ TEST_P(ScaleFigures, AgreeWithR) {
 INSTANTIATE_TEST_SUITE_P(Panels, ScaleFigures, ::testing::ValuesIn(kReferenceFigures),
                          [](const ::testing::TestParamInfo<ReferenceFigures>& info) {
                              const std::string csv = info.param.csv;
-                             return csv.substr(0, csv.find('.'));
+                             const bool bt = info.param.model == JudgementModel::BradleyTerry;
+                             return csv.substr(0, csv.find('.')) + (bt ? "_bt" : "_tm");
                          });
 
 Result<ScaleResults> ScaleOf(const std::string& csv, std::optional<JudgementModel> model = std::nullopt) {

@@ -4,8 +4,8 @@
 #   Rscript tests/analysis/reference/make-scale-fit-reference.R
 #
 # on Debian 12 with r-base-core and r-cran-bradleyterry2 installed. For each panel (the CSV files that
-# make-scale-reference.R wrote) it fits BradleyTerry2::BTm, a tie split into half a win for each side,
-# takes the abilities and vcov(), and computes from them, in R's own terms: per expert infit and outfit
+# make-scale-reference.R wrote) it fits BradleyTerry2::BTm, a tie split into half a win for each side
+# (for `tm` glm with the probit link on the same half wins), takes the abilities and vcov(), and computes from them, in R's own terms: per expert infit and outfit
 # over the judgements the expert made (a tie scoring 0.5), the Wald tests of every pair with
 # p.adjust(method = "holm"), each object's rank interval, and the scale separation reliability and
 # separation of the centred abilities. It prints the C++ table of the test.
@@ -14,7 +14,7 @@ options(digits = 15)
 here <- "tests/analysis/reference"
 tight <- glm.control(epsilon = 1e-15, maxit = 200)
 
-figures <- function(file) {
+figures <- function(file, model) {
     d <- read.csv(file.path(here, file), encoding = "UTF-8", fileEncoding = "UTF-8-BOM",
                   colClasses = "character", check.names = FALSE)
     objects <- unique(as.vector(t(d[, c("first", "second")])))
@@ -27,12 +27,21 @@ figures <- function(file) {
     # Half wins per ordered row; BTm sums nothing, so one row per judgement.
     data <- list(p1 = factor(a, levels = seq_len(n)), p2 = factor(b, levels = seq_len(n)))
     y <- cbind(x, 1 - x)
-    fit <- suppressWarnings(BTm(y, p1, p2, data = data, control = tight))
+    if (model == "bt") {
+        fit <- suppressWarnings(BTm(y, p1, p2, data = data, control = tight))
+    } else {
+        # Thurstone-Mosteller: glm with the probit link on the same half wins.
+        X <- matrix(0, length(a), n)
+        X[cbind(seq_along(a), a)] <- 1
+        X[cbind(seq_along(a), b)] <- -1
+        X <- X[, -1, drop = FALSE]
+        fit <- suppressWarnings(glm(y ~ X - 1, family = binomial(link = "probit"), control = tight))
+    }
     lambda <- c(0, unname(coef(fit)))
     V <- matrix(0, n, n)
     V[-1, -1] <- unname(vcov(fit))
     # Expert fit.
-    p <- plogis(lambda[a] - lambda[b])
+    p <- if (model == "bt") plogis(lambda[a] - lambda[b]) else pnorm(lambda[a] - lambda[b])
     e <- match(d$expert, experts)
     infit <- sapply(seq_along(experts), function(k) sum(((x - p)^2)[e == k]) / sum((p * (1 - p))[e == k]))
     outfit <- sapply(seq_along(experts), function(k) mean((((x - p)^2) / (p * (1 - p)))[e == k]))
@@ -58,9 +67,12 @@ figures <- function(file) {
 num <- function(x) sprintf("%.12e", x)
 vec <- function(x) paste0("{", paste(num(x), collapse = ", "), "}")
 ints <- function(x) paste0("{", paste(x, collapse = ", "), "}")
-for (file in c("ties.csv", "gaps.csv", "both.csv", "forty.csv")) {
-    f <- figures(file)
-    cat(sprintf("    {\"%s\",\n     %s,\n     %s,\n     %s,\n     %s,\n     %s,\n     %s, %s},\n", file,
-                vec(f$lambda), vec(f$infit), vec(f$outfit), ints(f$best), ints(f$worst), num(f$ssr),
+for (c in list(c("ties.csv", "bt"), c("gaps.csv", "bt"), c("both.csv", "bt"), c("forty.csv", "bt"),
+               c("both.csv", "tm"))) {
+    file <- c[1]
+    f <- figures(file, c[2])
+    model <- if (c[2] == "bt") "JudgementModel::BradleyTerry" else "JudgementModel::ThurstoneMosteller"
+    cat(sprintf("    {\"%s\", %s,\n     %s,\n     %s,\n     %s,\n     %s,\n     %s,\n     %s, %s},\n", file,
+                model, vec(f$lambda), vec(f$infit), vec(f$outfit), ints(f$best), ints(f$worst), num(f$ssr),
                 num(f$separation)))
 }
