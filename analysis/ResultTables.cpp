@@ -37,8 +37,9 @@ public:
         return *this;
     }
     Row& Optional(const std::optional<double>& value) { return value ? Number(*value) : Empty(); }
-    // "true" or "false": what pandas reads as a boolean and R's read.csv as a logical.
-    Row& Boolean(bool value) { return Text(value ? "true" : "false"); }
+    // "TRUE" or "FALSE": what pandas reads as a boolean and R's read.csv as a logical (R takes no
+    // lower-case "true").
+    Row& Boolean(bool value) { return Text(value ? "TRUE" : "FALSE"); }
     Row& Empty() {
         Next();
         return *this;

@@ -165,6 +165,21 @@ def expected_experts(data):
     return columns
 
 
+def write_group(folder, objects, answer_strings):
+    """A group folder of answer files, enciphered by zevo-pair itself."""
+    os.makedirs(folder)
+    n = len(objects)
+    for k, answers in enumerate(answer_strings):
+        lines = ["01.02.2025", str(k + 1), "Эксперт %d" % (k + 1), "Тема", "", "", "", "", "",
+                 str(n), str(n * (n - 1) // 2), *objects, answers]
+        plain = os.path.join(folder, "plain.txt")
+        with open(plain, "wb") as f:
+            f.write("".join(line + "\r\n" for line in lines).encode("cp1251"))
+        subprocess.run([ZEVO, "encipher", plain, "--output", os.path.join(folder, "E%dPair.cry" % k)],
+                       check=True, env=ENV)
+        os.remove(plain)
+
+
 class Tables(unittest.TestCase):
     def check_frame(self, columns, got, expected):
         """`got`: column -> values as a reader gave them; numbers exactly the JSON's doubles, a boolean as
@@ -183,9 +198,12 @@ class Tables(unittest.TestCase):
                     self.assertEqual(str(a), str(b), name)
 
     def tables(self, tmp):
-        """Every sample, table and option: (label, file, expected columns, expected values)."""
-        for sample in SAMPLES:
-            group = os.path.join(GROUPS, sample)
+        """Every sample, table and option: (label, file, expected columns, expected values). Besides the
+        samples, two experts, whose majority share is absent (it needs three)."""
+        groups = [(sample, os.path.join(GROUPS, sample)) for sample in SAMPLES]
+        groups.append(("Tea", os.path.join(tmp, "Tea")))
+        write_group(groups[-1][1], ["Green", "Black", "Oolong"], ["110", "100"])
+        for sample, group in groups:
             for extra in ([], ["--statistics"]):
                 data = json_results(self, group, *extra)
                 for table, expected in (("objects", expected_objects(data)), ("experts", expected_experts(data))):
