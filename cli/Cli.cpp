@@ -17,6 +17,7 @@
 #include "analysis/GroupSource.h"
 #include "analysis/ResultsJson.h"
 #include "charts/ChartBuilders.h"
+#include "charts/DrawnFile.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
@@ -579,10 +580,10 @@ Result<std::string> Invocation::Render(const RenderJob& job) {
             Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
     }
     Result<std::string> drawn = RunRenderProgram(program, EncodeRenderJob(job));
-    // Only a whole PNG or PDF replaces the output file.
-    const std::string_view signature = job.output == RenderJob::Output::Png ? "\x89PNG\r\n\x1a\n" : "%PDF-";
-    if (drawn && !std::string_view(drawn.value()).starts_with(signature)) {
-        return Error{Tr("{0} gave no {1}", DisplayPath(program),
+    // Only a whole PNG or PDF replaces the output file: a program that stopped part way gives a file
+    // that starts right.
+    if (drawn && !IsWholeDrawnFile(drawn.value(), job.output)) {
+        return Error{Tr("{0} gave no whole {1}", DisplayPath(program),
                         job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
     }
     return drawn;

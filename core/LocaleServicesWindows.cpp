@@ -2,11 +2,12 @@
 
 // The locale services from the system's own national language support, on Windows.
 
-#include <windows.h>
-
 #include "core/LocaleServicesInternal.h"
 #include "core/Text.h"
 #include "core/Windows1251.h"
+
+// After the project's headers: <windows.h> defines FormatMessage and others as macros.
+#include <windows.h>
 
 namespace zevo {
 

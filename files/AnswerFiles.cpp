@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/Text.h"
 #include "files/FileIO.h"
+#include "files/StagedFolder.h"
 
 namespace zevo {
 namespace {
@@ -47,6 +48,11 @@ std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile
 
 Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem::path& folder,
                                                            const LocaleServices& locale) {
+    const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
+    if (IsStagingFolderName(PathUtf8(named.filename()))) {
+        return Error{Tr("{0} is an unfinished import, not a group; the next import beside it removes it.",
+                        DisplayPath(folder))};
+    }
     std::vector<std::pair<std::string, std::filesystem::path>> found;
     std::error_code error;
     std::filesystem::directory_iterator entry(folder, error);

@@ -1,6 +1,7 @@
 #include "files/FileIO.h"
 
 #include <atomic>
+#include <system_error>
 
 #include "core/Messages.h"
 #include "core/Text.h"
@@ -59,12 +60,52 @@ std::filesystem::path TemporaryIn(const std::filesystem::path& folder, unsigned 
     return folder / (".zp-" + Base36(process) + "-" + Base36(counter++) + ".tmp");
 }
 
+std::optional<unsigned long long> ProcessOfTemporaryName(std::string_view name, std::string_view suffix) {
+    constexpr std::string_view prefix = ".zp-";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 13) {
+        return std::nullopt;
+    }
+    unsigned long long process = 0;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        const char c = name[k];
+        const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+        if (k != dash && !digit) {
+            return std::nullopt;
+        }
+        if (k < dash) {
+            process = process * 36 + static_cast<unsigned long long>(c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+    }
+    return process;
+}
+
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
 } // namespace fileio
+
+void RemoveLeftTemporaryFiles(const std::filesystem::path& folder) {
+    Result<std::vector<std::filesystem::path>> names = ListFolder(folder);
+    if (!names) {
+        return; // the write that follows says what is wrong with the folder
+    }
+    for (const std::filesystem::path& name : names.value()) {
+        const std::optional<unsigned long long> process =
+            fileio::ProcessOfTemporaryName(PathUtf8(name), ".tmp");
+        std::error_code error;
+        if (process && *process != CurrentProcessId() && !ProcessIsRunning(*process) &&
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / name, error))) {
+            std::filesystem::remove(folder / name, error);
+        }
+    }
+}
 
 std::string DisplayPath(const std::filesystem::path& path) {
     std::string text = "\"";

@@ -61,4 +61,22 @@ void PrepareProcessForFileWrites();
 // tests turn it off to check the named temporary file that other systems use.
 void UseUnnamedTemporaryFiles(bool use);
 
+// The id of this process, as the names of temporary files and staging folders carry it.
+unsigned long long CurrentProcessId();
+
+// Whether a process of that id is running (one of another user counts as running).
+bool ProcessIsRunning(unsigned long long id);
+
+// Gives the folder `from` the name `to`: `to` is missing, or an empty folder, which is replaced. Never
+// over a folder with entries or anything else.
+Status RenameFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Swaps the names of two folders in one step; refused where the system cannot do it.
+Status ExchangeFolders(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Removes from `folder` the temporary files ".zp-<process>-<n>.tmp" of processes that no longer run: a
+// process killed between naming its temporary file and moving it into place leaves one behind. Every
+// replacing write calls it for its own folder.
+void RemoveLeftTemporaryFiles(const std::filesystem::path& folder);
+
 } // namespace zevo

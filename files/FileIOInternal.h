@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/Result.h"
 
@@ -22,6 +24,10 @@ std::string FolderNotFile();
 // A short name for a temporary file beside the one written, that no other writer in this process or
 // another one picks. It does not grow with the file's name, so a name of 255 bytes can still be written.
 std::filesystem::path TemporaryIn(const std::filesystem::path& folder, unsigned long long process);
+
+// The process id that a name made by TemporaryIn (with the suffix ".tmp" replaced by `suffix`) carries;
+// nullopt for any other name.
+std::optional<unsigned long long> ProcessOfTemporaryName(std::string_view name, std::string_view suffix);
 
 // The folder a file is in, "." for a bare name.
 std::filesystem::path FolderOf(const std::filesystem::path& file);

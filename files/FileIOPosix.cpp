@@ -251,6 +251,7 @@ Status ReplaceRegularFile(const std::filesystem::path& shown, const std::filesys
                           std::string_view bytes, const struct stat* existing) {
     const std::filesystem::path folder = FolderOf(target);
     const auto process = static_cast<unsigned long long>(::getpid());
+    RemoveLeftTemporaryFiles(folder);
 #ifdef O_TMPFILE
     if (unnamedTemporaryFiles) {
         FileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
@@ -483,6 +484,39 @@ Status CheckOutputIsNotInput(const std::filesystem::path& output,
         }
     }
     return {};
+}
+
+unsigned long long CurrentProcessId() {
+    return static_cast<unsigned long long>(::getpid());
+}
+
+bool ProcessIsRunning(unsigned long long id) {
+    if (id == 0 || id > static_cast<unsigned long long>(INT_MAX)) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+}
+
+Status RenameFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // rename() replaces an empty folder and refuses one with entries; a missing name must not be taken
+    // by anything else meanwhile.
+    if (MoveOver(from, to, !std::filesystem::exists(std::filesystem::symlink_status(to))) != 0) {
+        return CannotWrite(to, SystemReason(errno));
+    }
+    SyncFolder(FolderOf(to));
+    return {};
+}
+
+Status ExchangeFolders(const std::filesystem::path& a, const std::filesystem::path& b) {
+#ifdef RENAME_EXCHANGE
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+        SyncFolder(FolderOf(b));
+        return {};
+    }
+    return CannotWrite(b, SystemReason(errno));
+#else
+    return CannotWrite(b, SystemReason(ENOSYS));
+#endif
 }
 
 void PrepareProcessForFileWrites() {

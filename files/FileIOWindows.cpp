@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
-#include <windows.h>
-
 #include "core/Messages.h"
 #include "core/Text.h"
 #include "core/Windows1251.h"
 #include "files/FileIOInternal.h"
+
+// After the project's headers: <windows.h> defines FormatMessage and others as macros.
+#include <windows.h>
 
 namespace zevo {
 
@@ -284,6 +285,7 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
     }
 
     const std::filesystem::path folder = FolderOf(target);
+    RemoveLeftTemporaryFiles(folder);
     std::filesystem::path temporary;
     Handle file;
     for (int attempt = 0; !file.valid() && attempt < 100; ++attempt) {
@@ -344,6 +346,45 @@ Status CheckOutputIsNotInput(const std::filesystem::path& output,
         }
     }
     return {};
+}
+
+unsigned long long CurrentProcessId() {
+    return ::GetCurrentProcessId();
+}
+
+bool ProcessIsRunning(unsigned long long id) {
+    if (id == 0 || id > 0xFFFFFFFFULL) {
+        return false;
+    }
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (process == nullptr) {
+        // An id that names no process is an invalid parameter; anything else (no access) is a process.
+        return ::GetLastError() != ERROR_INVALID_PARAMETER;
+    }
+    DWORD code = 0;
+    const bool running = ::GetExitCodeProcess(process, &code) == FALSE || code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
+}
+
+Status RenameFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Windows renames no folder over another: an empty one is removed first (and stays removed only
+    // when the move then succeeds, else it is made again).
+    std::error_code error;
+    const bool replaced = std::filesystem::is_directory(std::filesystem::symlink_status(to, error)) &&
+                          ::RemoveDirectoryW(Win32Path(to).c_str()) != FALSE;
+    if (::MoveFileExW(Win32Path(from).c_str(), Win32Path(to).c_str(), MOVEFILE_WRITE_THROUGH) == FALSE) {
+        const DWORD reason = ::GetLastError();
+        if (replaced) {
+            ::CreateDirectoryW(Win32Path(to).c_str(), nullptr);
+        }
+        return CannotWrite(to, SystemReason(reason));
+    }
+    return {};
+}
+
+Status ExchangeFolders(const std::filesystem::path&, const std::filesystem::path& b) {
+    return CannotWrite(b, Tr("this system cannot swap two folders in one step"));
 }
 
 void PrepareProcessForFileWrites() {}

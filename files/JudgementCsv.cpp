@@ -15,6 +15,7 @@
 #include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
+#include "files/StagedFolder.h"
 #include "files/UnitPC1.h"
 
 namespace zevo {
@@ -536,11 +537,11 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
     if (Status usable = CheckImportFolder(folder); !usable) {
         return usable;
     }
-    // Every file is enciphered before the first is written, so a refusal leaves the disk as it was.
-    std::vector<std::pair<fs::path, std::string>> files;
+    // Every file is enciphered before the first is written, and the folder appears whole or not at all:
+    // a smaller group would open and analyse as a valid one.
+    std::vector<StagedFile> files;
     for (const ImportedExpert& expert : group->experts) {
         AnswerFileContents contents{expert.row, group->objectNames, "Импорт CSV", ""};
-        const fs::path file = folder / PathOfUtf8(expert.fileName);
         if (Status checked = CheckAnswerFileContents(contents); !checked) {
             return Error{DisplayPath(csvFile) + ": " + checked.error().message};
         }
@@ -549,25 +550,9 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
             return Error{Tr("{0}, the expert {1}: {2}", DisplayPath(csvFile), Quoted(expert.row.name),
                             enciphered.error().message)};
         }
-        files.emplace_back(file, buffer.Text());
+        files.push_back({PathOfUtf8(expert.fileName), buffer.Text()});
     }
-    std::error_code error;
-    const bool created = fs::create_directories(folder, error);
-    if (error) {
-        return Error{Tr("Cannot create the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
-    }
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        if (Status written = WriteFileAtomically(files[k].first, files[k].second); !written) {
-            for (std::size_t w = 0; w < k; ++w) {
-                fs::remove(files[w].first, error);
-            }
-            if (created) {
-                fs::remove(folder, error);
-            }
-            return written;
-        }
-    }
-    return {};
+    return WriteFolderWhole(folder, files);
 }
 
 Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,

@@ -5,12 +5,13 @@
 #include <string>
 #include <system_error>
 
+#include "core/Messages.h"
+
+// After the project's headers: <windows.h> defines FormatMessage and others as macros.
 #include <windows.h>
 
 #include <knownfolders.h>
 #include <shlobj.h>
-
-#include "core/Messages.h"
 
 namespace zevo {
 
