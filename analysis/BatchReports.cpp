@@ -3,6 +3,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "analysis/AnalysisRun.h"
@@ -99,7 +101,13 @@ BatchOutcome RunBatchReports(const BatchRequest& request, const CipherKey& key,
     auto work = [&] {
         Worker worker(request, key);
         for (std::size_t k = next++; k < total; k = next++) {
-            Status status = worker.Analyse(request.paths[k]);
+            // A group too large for the memory left is refused alone; the others go on.
+            Status status;
+            try {
+                status = worker.Analyse(request.paths[k]);
+            } catch (const std::bad_alloc&) {
+                status = Error{Tr("{0}: out of memory.", DisplayPath(request.paths[k]))};
+            }
             if (!status) {
                 refusals[k] = status.error().message;
             }
@@ -115,11 +123,17 @@ BatchOutcome RunBatchReports(const BatchRequest& request, const CipherKey& key,
     if (threads <= 1) {
         work();
     } else {
+        // Under a limit on memory or processes a thread may not start: the ones that did, and this one,
+        // do the work.
         std::vector<std::jthread> pool;
-        pool.reserve(threads);
-        for (std::size_t t = 0; t < threads; ++t) {
-            pool.emplace_back(work);
+        pool.reserve(threads - 1);
+        try {
+            for (std::size_t t = 1; t < threads; ++t) {
+                pool.emplace_back(work);
+            }
+        } catch (const std::system_error&) {
         }
+        work();
     }
 
     BatchOutcome outcome;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """zevo-pair killed part way, and a drawing program that misbehaves.
 
-    kills_and_drawing.py BIN_DIR imports|temporaries|drawing|drawing-time
+    kills_and_drawing.py BIN_DIR imports|temporaries|batch|drawing|drawing-time
 
 BIN_DIR holds the built zevo-pair, zevo-pair-render and the sample groups. Signals are injected with
 strace at the system calls that put an import or a replaced file in place; the drawing program is
@@ -93,6 +93,18 @@ def temporaries(work):
         check(leftovers(folder) == [], f"{what}: the next write leaves {leftovers(folder)}")
 
 
+def batch(work):
+    groups = [os.path.join(BIN, "Groups", name) for name in sorted(os.listdir(os.path.join(BIN, "Groups")))]
+    for when in ("1", "2+"):
+        out = tempfile.mkdtemp(dir=work)
+        # No thread after the first (or none at all) can start: the batch goes on with the ones it has.
+        done = run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject=clone,clone3:error=EAGAIN:when={when}",
+                    ZEVO, "report"] + groups + ["--output-dir", out, "--jobs", "4"])
+        what = f"a batch whose thread #{when} cannot start"
+        check(done.returncode == 0, f"{what}: exits {done.returncode} {done.stderr[-300:]!r}")
+        check(len(os.listdir(out)) == len(groups), f"{what}: writes {os.listdir(out)}")
+
+
 def program_folder(work, script):
     folder = tempfile.mkdtemp(dir=work)
     shutil.copy2(ZEVO, folder)
@@ -149,6 +161,8 @@ def main():
             imports(work)
         elif part == "temporaries":
             temporaries(work)
+        elif part == "batch":
+            batch(work)
         else:
             drawing(work, part == "drawing-time")
     finally:
