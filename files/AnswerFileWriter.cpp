@@ -1,5 +1,7 @@
 #include "files/AnswerFileWriter.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "core/AnalysisState.h"
@@ -40,6 +42,18 @@ std::string AnswerFileName(std::string_view expertName, int32_t ordinal) {
 Status CheckLineText(std::string_view text, std::string_view what) {
     if (text.find_first_of("\r\n") != std::string_view::npos) {
         return Error{Tr("{0} \"{1}\" holds a line break.", what, QuoteForMessage(text))};
+    }
+    // A NUL would end the line when it is read back, and the other control characters are nothing a
+    // name or a date holds: they would reach reports and terminals.
+    const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (control != text.end()) {
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(*control)));
+        return Error{Tr("{0} \"{1}\" holds the control character {2}.", what, QuoteForMessage(text),
+                        std::string(code))};
     }
     if (!FitsWindows1251(text)) {
         return Error{Tr("{0} \"{1}\" holds a character that the Windows-1251 code page lacks.", what,

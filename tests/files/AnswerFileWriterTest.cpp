@@ -114,6 +114,8 @@ TEST_F(AnswerFileWriter, RefusesWhatTheFileCannotHoldAndLeavesTheOldFile) {
          "The expert's name \"Łukasz\" holds a character that the Windows-1251 code page lacks."},
         {Contents("", "111"), "The expert's name is empty."},
         {badDate, "The assessment date \"5?11\" holds a line break."},
+        {Contents(std::string("X\0Y", 3), "111"), "The expert's name \"X?Y\" holds the control character U+0000."},
+        {Contents("X\x7f", "111"), "The expert's name \"X?\" holds the control character U+007F."},
         {oneObject, "A group has 2 to 15 objects, not 1."},
         {emptyObject, "An object name is empty."},
         {Contents("X", "11"), "The answers of \"X\" must be 3 characters \"0\" or \"1\", not \"11\"."},
