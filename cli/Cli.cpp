@@ -403,6 +403,9 @@ std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
     if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), inputs); !distinct) {
         return Refused(distinct.error());
     }
+    if (Status outside = CheckOutputIsNoAnswerFileOf(PathFromUtf8(*output), inputs); !outside) {
+        return Refused(outside.error());
+    }
     return std::nullopt;
 }
 

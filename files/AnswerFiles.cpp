@@ -46,6 +46,23 @@ std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+Status CheckOutputIsNoAnswerFileOf(const std::filesystem::path& output,
+                                   std::span<const std::filesystem::path> inputs) {
+    if (!IsAnswerFileName(PathUtf8(output.filename()))) {
+        return {};
+    }
+    const std::filesystem::path outputFolder = output.has_parent_path() ? output.parent_path() : ".";
+    for (const std::filesystem::path& input : inputs) {
+        std::error_code error;
+        if (IsAnswerFileName(PathUtf8(input.filename())) &&
+            std::filesystem::equivalent(outputFolder, input.has_parent_path() ? input.parent_path() : ".", error)) {
+            return Error{Tr("Cannot write {0}: it would be an answer file of the group {1} that is being read.",
+                            DisplayPath(output), DisplayPath(input.parent_path()))};
+        }
+    }
+    return {};
+}
+
 Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem::path& folder,
                                                            const LocaleServices& locale) {
     const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();

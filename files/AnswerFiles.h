@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ namespace zevo {
 
 // Whether a file name matches "*Pair.cry" without regard to case ("Pair.cry" itself does too).
 bool IsAnswerFileName(std::string_view name);
+
+// Refuses an output whose name is an answer-file name in the folder of one of `inputs` that is an answer
+// file: the group being read would then hold a file it cannot read.
+Status CheckOutputIsNoAnswerFileOf(const std::filesystem::path& output,
+                                   std::span<const std::filesystem::path> inputs);
 
 // The folder whose answer files a chosen file names: the folder the file is in.
 std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile);

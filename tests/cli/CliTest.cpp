@@ -434,6 +434,27 @@ TEST_F(CliTest, AnOutputThatIsAnInputIsRefusedAndLeftAlone) {
     EXPECT_EQ(ReadBytes(svgData), dataBytes);
 }
 
+// A new answer file in the group being read would leave it unreadable (its line 9 or its answers).
+TEST_F(CliTest, AnOutputThatWouldBeANewAnswerFileOfTheGroupReadIsRefused) {
+    const fs::path group = MakeGroup();
+    const std::vector<std::vector<std::string>> calls = {
+        {"pack", group.string(), "--output", (group / "xPair.cry").string()},
+        {"report", group.string(), "--output", (group / "newPair.cry").string()},
+        {"report", (group / "bPair.cry").string(), "--output", (group / "." / "NEWPAIR.CRY").string()},
+        {"report", group.string(), "--format", "json", "--output", (group / "nPair.cry").string()},
+        {"export", group.string(), "--output", (group / "ePair.cry").string()},
+    };
+    for (const std::vector<std::string>& call : calls) {
+        const Outcome o = Run(call);
+        EXPECT_EQ(o.status, 1) << call[0] << " " << call.back() << ": " << o.err;
+        EXPECT_NE(o.err.find("answer file of the group"), std::string::npos) << call[0] << ": " << o.err;
+        EXPECT_FALSE(fs::exists(call.back())) << call.back();
+    }
+    // Beside the group, or another name in it, is fine.
+    EXPECT_EQ(Run({"pack", group.string(), "--output", (dir_ / "xPair.cry").string()}).status, 0);
+    EXPECT_EQ(Run({"report", group.string(), "--output", (group / "report.rtf").string()}).status, 0);
+}
+
 TEST_F(CliTest, AnUnwritableOutputIsRefused) {
     const fs::path group = MakeGroup();
     WriteBytes(dir_ / "file", "x");
