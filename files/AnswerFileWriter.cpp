@@ -51,7 +51,8 @@ Status CheckLineText(std::string_view text, std::string_view what) {
     });
     if (control != text.end()) {
         char code[8];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(*control)));
+        std::snprintf(code, sizeof code, "U+%04X",
+                      static_cast<unsigned>(static_cast<unsigned char>(*control)));
         return Error{Tr("{0} \"{1}\" holds the control character {2}.", what, QuoteForMessage(text),
                         std::string(code))};
     }

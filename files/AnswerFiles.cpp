@@ -55,9 +55,11 @@ Status CheckOutputIsNoAnswerFileOf(const std::filesystem::path& output,
     for (const std::filesystem::path& input : inputs) {
         std::error_code error;
         if (IsAnswerFileName(PathUtf8(input.filename())) &&
-            std::filesystem::equivalent(outputFolder, input.has_parent_path() ? input.parent_path() : ".", error)) {
-            return Error{Tr("Cannot write {0}: it would be an answer file of the group {1} that is being read.",
-                            DisplayPath(output), DisplayPath(input.parent_path()))};
+            std::filesystem::equivalent(outputFolder, input.has_parent_path() ? input.parent_path() : ".",
+                                        error)) {
+            return Error{
+                Tr("Cannot write {0}: it would be an answer file of the group {1} that is being read.",
+                   DisplayPath(output), DisplayPath(input.parent_path()))};
         }
     }
     return {};

@@ -70,16 +70,17 @@ std::optional<unsigned long long> ProcessOfTemporaryName(std::string_view name, 
     if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 13) {
         return std::nullopt;
     }
-    unsigned long long process = 0;
     for (std::size_t k = 0; k < name.size(); ++k) {
         const char c = name[k];
-        const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
-        if (k != dash && !digit) {
+        if (k != dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) {
             return std::nullopt;
         }
-        if (k < dash) {
-            process = process * 36 + static_cast<unsigned long long>(c <= '9' ? c - '0' : c - 'a' + 10);
-        }
+    }
+    // Base36 writes the lowest digit first.
+    unsigned long long process = 0;
+    for (std::size_t k = dash; k-- > 0;) {
+        const char c = name[k];
+        process = process * 36 + static_cast<unsigned long long>(c <= '9' ? c - '0' : c - 'a' + 10);
     }
     return process;
 }

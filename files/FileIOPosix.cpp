@@ -246,9 +246,11 @@ int MoveOver(const std::filesystem::path& from, const std::filesystem::path& to,
     return ::rename(from.c_str(), to.c_str());
 }
 
-// Replaces (or creates) the regular file `target`; messages name `shown`, the path the caller gave.
+// Replaces (or creates) the regular file `target`; messages name `shown`, the path the caller gave. A new
+// file that another writer created first sets `raced` and is left to the caller's next round, which
+// replaces what is there now when it is a regular file.
 Status ReplaceRegularFile(const std::filesystem::path& shown, const std::filesystem::path& target,
-                          std::string_view bytes, const struct stat* existing) {
+                          std::string_view bytes, const struct stat* existing, bool& raced) {
     const std::filesystem::path folder = FolderOf(target);
     const auto process = static_cast<unsigned long long>(::getpid());
     RemoveLeftTemporaryFiles(folder);
@@ -264,6 +266,10 @@ Status ReplaceRegularFile(const std::filesystem::path& shown, const std::filesys
             }
             // A new file gets its name in one step, and never over something that appeared meanwhile.
             int error = existing == nullptr ? LinkUnnamed(fd.get(), target) : 0;
+            if (existing == nullptr && error == EEXIST) {
+                raced = true;
+                return {};
+            }
             if (existing != nullptr) {
                 error = EEXIST;
                 const SignalsHeld held;
@@ -304,6 +310,11 @@ Status ReplaceRegularFile(const std::filesystem::path& shown, const std::filesys
     }
     if (error == 0 && MoveOver(temporary, target, existing == nullptr) != 0) {
         error = errno;
+        if (existing == nullptr && error == EEXIST) {
+            ::unlink(temporary.c_str());
+            raced = true;
+            return {};
+        }
     }
     if (error != 0) {
         ::unlink(temporary.c_str());
@@ -428,7 +439,8 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
     if (const int fd = OpenDescriptorNamed(path); fd >= 0) {
         return WriteIntoDescriptor(path, fd, bytes);
     }
-    for (int round = 0; round < 2; ++round) {
+    bool raced = false;
+    for (int round = 0; round < 4; ++round, raced = false) {
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0) {
             if (S_ISDIR(info.st_mode)) {
@@ -449,9 +461,9 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
                 }
                 const std::filesystem::path target(resolved);
                 std::free(resolved);
-                return ReplaceRegularFile(path, target, bytes, &info);
+                return ReplaceRegularFile(path, target, bytes, &info, raced);
             }
-            return ReplaceRegularFile(path, path, bytes, &info);
+            return ReplaceRegularFile(path, path, bytes, &info, raced);
         }
         if (errno != ENOENT) {
             return CannotWrite(path, SystemReason(errno));
@@ -465,7 +477,10 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
         if (error != 0) {
             return CannotWrite(path, SystemReason(error));
         }
-        return ReplaceRegularFile(path, target, bytes, nullptr);
+        Status created = ReplaceRegularFile(path, target, bytes, nullptr, raced);
+        if (!raced) {
+            return created;
+        }
     }
     return CannotWrite(path, Tr("it changed while it was being written"));
 }
