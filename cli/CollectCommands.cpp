@@ -55,7 +55,7 @@ int RunExportCommand(const std::string& path, const std::string& output, const C
     }
     const std::span<const std::string> objects(group.state.ObjectNames.data(),
                                                static_cast<std::size_t>(group.state.n));
-    if (Status written = ExportJudgementCsv(PathFromUtf8(output), group.rows, objects); !written) {
+    if (Status written = ExportJudgementCsv(PathFromUtf8(output), group.rows, objects, locale); !written) {
         return Refuse(err, written.error());
     }
     return Success;

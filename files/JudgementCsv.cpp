@@ -587,9 +587,51 @@ Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
     return text;
 }
 
+namespace {
+
+// What the import would refuse or merge, found before anything is written.
+Status CheckExportable(std::span<const ExpertRow> rows, std::span<const std::string> objectNames,
+                       const LocaleServices& locale) {
+    for (std::size_t i = 0; i < objectNames.size(); ++i) {
+        if (objectNames[i].empty()) {
+            return Error{Tr("object {0} has an empty name, which an import refuses", i + 1)};
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (locale.Compare(objectNames[i], objectNames[j]) == 0) {
+                return Error{Tr("objects {0} and {1} are both named {2} (or differ in case only); an import "
+                                "would take them for one",
+                                j + 1, i + 1, Quoted(objectNames[i]))};
+            }
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].name.empty()) {
+            return Error{Tr("expert {0} has an empty name, which an import refuses", i + 1)};
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (rows[i].name == rows[j].name && rows[i].code == rows[j].code) {
+                return Error{Tr("experts {0} and {1} are both {2} with code {3}; an import would take them "
+                                "for one",
+                                j + 1, i + 1, Quoted(rows[i].name), rows[i].code)};
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 Status ExportJudgementCsv(const fs::path& file, std::span<const ExpertRow> rows,
-                          std::span<const std::string> objectNames) {
+                          std::span<const std::string> objectNames, const LocaleServices& locale) {
     Result<std::string> text = JudgementCsvText(rows, objectNames);
+    if (text) {
+        if (Status exportable = CheckExportable(rows, objectNames, locale); !exportable) {
+            text = exportable.error();
+        } else if (Result<ImportedJudgements> back = ParseJudgementCsv(text.value(), file, locale); !back) {
+            // Whatever else the import would refuse (a control character in a name) is refused here.
+            text = back.error();
+        }
+    }
     if (!text) {
         return Error{Tr("Cannot export to {0}: {1}", DisplayPath(file), text.error().message)};
     }

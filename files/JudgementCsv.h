@@ -49,8 +49,10 @@ Status ImportJudgementCsv(const std::filesystem::path& csvFile, const std::files
 Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
                                      std::span<const std::string> objectNames);
 
-// Writes that CSV to `file`, whole or not at all.
+// Writes that CSV to `file`, whole or not at all. A group that the import could not give back as it is
+// is refused with a message naming what is wrong: an empty object or expert name, two objects whose
+// names the locale's collation takes for one, two experts of one name and code.
 Status ExportJudgementCsv(const std::filesystem::path& file, std::span<const ExpertRow> rows,
-                          std::span<const std::string> objectNames);
+                          std::span<const std::string> objectNames, const LocaleServices& locale);
 
 } // namespace zevo

@@ -218,7 +218,7 @@ void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<con
     if (!csv) {
         return;
     }
-    if (Status written = ExportJudgementCsv(PathOf(*csv), rows, objects); !written) {
+    if (Status written = ExportJudgementCsv(PathOf(*csv), rows, objects, locale_); !written) {
         ShowError(written.error().message);
     }
 }

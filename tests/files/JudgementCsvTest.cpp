@@ -296,7 +296,7 @@ TEST_F(JudgementCsv, RoundTripOfTheSampleGroups) {
         const Result<OpenedGroup> original = OpenGroupFolder(source, key_, *locale_, buffer_);
         ASSERT_TRUE(original.ok()) << original.error().message;
         const fs::path csv = dir_ / PathFromUtf8(original->groupCode + ".csv");
-        ASSERT_TRUE(ExportJudgementCsv(csv, original->rows, original->objects.objectNames).ok());
+        ASSERT_TRUE(ExportJudgementCsv(csv, original->rows, original->objects.objectNames, *locale_).ok());
         const fs::path folder = dir_ / PathFromUtf8(sample).parent_path() / PathFromUtf8(original->groupCode);
         const Status imported = ImportJudgementCsv(csv, folder, key_, *locale_, buffer_);
         ASSERT_TRUE(imported.ok()) << imported.error().message;
