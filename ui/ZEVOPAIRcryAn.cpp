@@ -35,7 +35,7 @@ int RunWindow(int argc, char* argv[]) {
     QApplication::setDesktopFileName("org.zevopair.ZevoPair");
     // Qt's dialogs speak the user's language; the window's own texts are Russian whatever it is.
     zevo::InstallQtTranslations(application, QLocale::system());
-    zevo::InitMessages(zevo::PathOf(QCoreApplication::applicationDirPath()));
+    zevo::InitWindowMessages(zevo::PathOf(QCoreApplication::applicationDirPath()));
 
     zevo::QtMessageBoxes messages;
     zevo::Result<zevo::CipherKey> key = zevo::CipherKey::FromEnvironment();
