@@ -55,6 +55,8 @@ public:
 
     const std::string& DecimalSeparator() const override { return separator_; }
 
+    TimePoint Now() const override { return fixed_.value_or(std::chrono::system_clock::now()); }
+
     std::string CurrentDateTime() const override {
         const TimePoint now = fixed_.value_or(std::chrono::system_clock::now());
         SYSTEMTIME local{};

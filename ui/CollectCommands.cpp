@@ -1,6 +1,9 @@
 #include "ui/CollectCommands.h"
 
+#include <chrono>
+
 #include <QAction>
+#include <QDateTime>
 #include <QMenu>
 
 #include "analysis/GroupSource.h"
@@ -29,10 +32,11 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-// The short date of the locale: the report header's date and time up to its first space.
+// Today's date as the samples write it, "25.12.2026", whatever the locale's short form ("12/25/26").
 std::string Today(const LocaleServices& locale) {
-    const std::string now = locale.CurrentDateTime();
-    return now.substr(0, now.find(' '));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(locale.Now().time_since_epoch()).count();
+    return QDateTime::fromSecsSinceEpoch(seconds).toString("dd.MM.yyyy").toStdString();
 }
 
 } // namespace

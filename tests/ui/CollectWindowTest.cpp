@@ -190,6 +190,17 @@ TEST_F(CollectWindow, NewGroupWritesItsFolderAndRefusesBadObjectLists) {
     EXPECT_TRUE(messages_.errors.back().startsWith("Группа «Напитки» уже есть"));
 }
 
+// The proposed date is the samples' form under every locale, not the locale's short one ("11/12/12").
+TEST_F(CollectWindow, TheQuestionnaireProposesTodayAsDayMonthYear) {
+    const std::unique_ptr<LocaleServices> english = CreateLocaleServices("en_US", FixedMoment);
+    collect_ =
+        std::make_unique<CollectCommands>(&form(), *english, dialogs_, messages_, CipherKey(), &questions_);
+    TQuestionnaire* q = OpenQuestionnaire(MakeGroup());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->edDate->text(), "12.11.2012");
+    collect_.reset();
+}
+
 TEST_F(CollectWindow, TheQuestionnaireDrivenByKeysWritesTheAnswersGiven) {
     const fs::path folder = MakeGroup();
     TQuestionnaire* q = OpenQuestionnaire(folder);
@@ -252,9 +263,11 @@ TEST_F(CollectWindow, TheQuestionnaireDrivenByKeysWritesTheAnswersGiven) {
     EXPECT_EQ(lastText_.Line(4), "Анкета эксперта");
     EXPECT_EQ(lastText_.Line(5), FormatFormNumber({4, Seed}));
     EXPECT_TRUE(questions_.asked.empty());
-    EXPECT_EQ(questions_.told,
-              (std::vector<QString>{
-                  "Ответы эксперта «Иванов И.И.» записаны в файл «Иванов И.И.Pair.cry» группы «Напитки»."}));
+    // The file name stays on one line of the message box.
+    EXPECT_EQ(
+        questions_.told,
+        (std::vector<QString>{
+            "Ответы эксперта «Иванов И.И.» записаны в файл «Иванов\u00a0И.И.Pair.cry» группы «Напитки»."}));
     QApplication::processEvents();
     EXPECT_EQ(collect_->Questionnaire(), nullptr);
 
@@ -409,6 +422,7 @@ TEST_F(CollectWindow, APaperFormIsTypedInInItsPrintedOrder) {
     }
     ASSERT_EQ(q->pages->currentWidget(), q->pgSummary);
     EXPECT_FALSE(q->bbReanswer->isVisibleTo(q));
+    EXPECT_EQ(q->findChild<QLabel*>("laSummaryTitle")->text(), "Итог: упорядочение эксперта по баллам");
     std::string expected(6, '?');
     for (std::size_t k = 0; k < printed.size(); ++k) {
         const bool left = ticks[k] == '1';
@@ -471,7 +485,9 @@ TEST_F(CollectWindow, ExportWithoutAGroupAsksForOne) {
     ASSERT_EQ(dialogs_.openRequests.size(), 1u);
     EXPECT_EQ(dialogs_.saveRequests.back().fileName, TextOf(out));
     const std::string csv = fixtures::ReadBytes(out);
-    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF" "expert,code,date,first,second,winner\r\n")) << csv;
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF"
+                                "expert,code,date,first,second,winner\r\n"))
+        << csv;
     EXPECT_FALSE(form().GroupLoaded());
 }
 

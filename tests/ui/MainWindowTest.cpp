@@ -12,15 +12,17 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
 
 #include "WindowFixture.h"
-#include "cli/Cli.h"
 #include "analysis/AnalysisRun.h"
+#include "cli/Cli.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
 #include "ui/DecimalSpinEdit.h"
@@ -454,6 +456,17 @@ TEST_F(MainWindow, ClickOnANameShowsNameCodeAndDate) {
     form().EditNames[1]->setText("Петров");
     QTest::mouseClick(form().EditNames[1], Qt::LeftButton);
     EXPECT_EQ(form().StatusText(1), "Петров Код: 23 Дата: 06.11.2012");
+}
+
+// The bar is 22 pixels high, and its 17-pixel letters (descenders included) fit into its panels.
+TEST_F(MainWindow, TheStatusBarShowsItsLettersWhole) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    QApplication::processEvents();
+    EXPECT_EQ(form().findChild<QStatusBar*>("sbShotInstr")->height(), 22);
+    for (const QLabel* panel : form().findChildren<QLabel*>(QRegularExpression("^sbShotInstrPanel"))) {
+        EXPECT_GE(panel->contentsRect().height(), QFontMetrics(panel->font()).height())
+            << panel->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindow, AnswerTemplateTakesOnlyZerosAndOnes) {
