@@ -1,11 +1,15 @@
 #include "ui/ChartCommands.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include "analysis/ExcelWorkbook.h"
 #include "charts/ReportDocument.h"
@@ -22,6 +26,26 @@
 
 namespace zevo {
 namespace {
+
+// Where the k-th chart window opens: beside the main window, right or else left of it, so that it
+// covers neither its menu nor its report; where the screen has no room beside it, at the screen's right
+// edge below the main window's menu bar. Each further chart steps a little down and to the right.
+QPoint PlaceBeside(const QMainWindow& main, QSize size, std::size_t k) {
+    const QRect frame = main.frameGeometry();
+    const QScreen* screen = main.screen() != nullptr ? main.screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(frame.topLeft(), size * 3);
+    const int step = 24 * static_cast<int>(k);
+    QPoint place(frame.right() + 1 + step, frame.top() + step);
+    if (place.x() + size.width() > room.right() + 1) {
+        place.setX(frame.left() - size.width() - step);
+    }
+    if (place.x() < room.left()) {
+        const int belowMenu = main.geometry().top() + (main.menuWidget() ? main.menuWidget()->height() : 0);
+        place = QPoint(room.right() + 1 - size.width() - step, belowMenu + step);
+    }
+    place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    return place;
+}
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -113,6 +137,7 @@ void ChartCommands::ShowChart(ChartKind kind) {
     if (!window) {
         window = new ChartWindow(kind, dialogs_, messages_, ResultsFolder(), &form_);
         window->SetData(Data());
+        window->move(PlaceBeside(form_, window->frameGeometry().size(), IndexOf(kind)));
     }
     window->show();
     window->raise();

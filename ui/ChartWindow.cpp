@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -63,6 +64,9 @@ ChartWindow::ChartWindow(ChartKind kind, FileDialogs& dialogs, MessageBoxes& mes
     connect(save, &QShortcut::activated, this, &ChartWindow::SaveAs);
     auto* copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this, &ChartWindow::Copy);
+    // A chart window is a view beside the main window: Escape puts it away, as it does a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     canvas_ = new ChartCanvas(kind, this);
     auto* buttons = new QHBoxLayout;
@@ -73,6 +77,10 @@ ChartWindow::ChartWindow(ChartKind kind, FileDialogs& dialogs, MessageBoxes& mes
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(buttons);
     layout->addWidget(canvas_, 1);
+    // What the last command did, where a copy that shows nothing would otherwise leave the user unsure.
+    laStatus = new QLabel(this);
+    laStatus->setObjectName("laStatus");
+    layout->addWidget(laStatus);
     resize(812, 650);
 }
 
@@ -114,11 +122,14 @@ void ChartWindow::SaveAs() {
     }
     if (const Status written = WriteFileAtomically(PathOf(*chosen), bytes); !written) {
         messages_.ShowError(this, Text(written.error().message));
+        return;
     }
+    laStatus->setText(QStringLiteral("Диаграмма записана в файл ") + *chosen);
 }
 
 void ChartWindow::Copy() {
     QGuiApplication::clipboard()->setImage(SceneImage(canvas_->Scene()));
+    laStatus->setText(QStringLiteral("Диаграмма скопирована в буфер обмена как рисунок."));
 }
 
 } // namespace zevo

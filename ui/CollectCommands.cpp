@@ -116,6 +116,8 @@ void CollectCommands::mmNewGroupClick() {
     }
     newGroup_ = new TNewGroupDialog(Below(GroupsFolderName), locale_, messages_, form_);
     newGroup_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(newGroup_, &TNewGroupDialog::Created, this,
+            [this](const QString& folder) { form_->ShowStatus("Группа создана в папке " + folder); });
     newGroup_->open();
 }
 
@@ -249,7 +251,9 @@ void CollectCommands::mmPrintFormClick() {
     if (Status written = WriteFileAtomically(PathOf(*pdf), std::string_view(bytes.constData(), bytes.size()));
         !written) {
         ShowError(written.error().message);
+        return;
     }
+    form_->ShowStatus("Бланк записан в файл " + *pdf);
 }
 
 } // namespace zevo

@@ -8,10 +8,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 
 #include "WindowFixture.h"
 #include "fixtures/GroupFixtures.h"
@@ -195,6 +197,25 @@ TEST_F(ChartMenuTest, CopyPutsThePictureOnTheClipboard) {
     window->CopyButton->click();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), window->Canvas()->size());
+    EXPECT_EQ(window->laStatus->text(), "Диаграмма скопирована в буфер обмена как рисунок.");
+}
+
+// A chart opens beside the main window, never over its menu, and Escape puts it away.
+TEST_F(ChartMenuTest, AChartOpensClearOfTheMenuAndEscapeClosesIt) {
+    OpenTestGroup();
+    const QRect menu(form().MainMenu1->mapToGlobal(QPoint(0, 0)), form().MainMenu1->size());
+    for (const ChartKind kind : {ChartKind::Ranking, ChartKind::Shares}) {
+        commands_->ChartActions[static_cast<std::size_t>(kind)]->trigger();
+        ChartWindow* window = commands_->Window(kind);
+        QApplication::processEvents();
+        EXPECT_FALSE(window->frameGeometry().intersects(menu))
+            << window->objectName().toStdString() << " at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y() << "; the menu at " << menu.x() << "," << menu.y();
+    }
+    ChartWindow* shares = commands_->Window(ChartKind::Shares);
+    QTest::keyClick(shares, Qt::Key_Escape);
+    EXPECT_FALSE(shares->isVisible());
+    EXPECT_TRUE(commands_->Window(ChartKind::Ranking)->isVisible());
 }
 
 TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {

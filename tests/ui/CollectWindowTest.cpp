@@ -180,6 +180,8 @@ TEST_F(CollectWindow, NewGroupWritesItsFolderAndRefusesBadObjectLists) {
     EXPECT_EQ(messages_.errors.size(), errors);
     EXPECT_EQ(fixtures::ReadBytes(ProgramFolder() / "Groups" / "Напитки" / "objects.txt"),
               "Кофе\nЧай «Эрл Грей»\nКакао\nМорс из клюквы и брусники\n");
+    EXPECT_EQ(form().StatusText(1),
+              "Группа создана в папке " + TextOf(ProgramFolder() / "Groups" / "Напитки"));
     QApplication::processEvents();
     EXPECT_EQ(collect_->NewGroupDialog(), nullptr);
     // A second group of the same code is refused.
@@ -378,6 +380,7 @@ TEST_F(CollectWindow, APaperFormIsTypedInInItsPrintedOrder) {
                      PathOf("Напитки бланк " + QString::fromStdString(FormatFormNumber(number)) + ".pdf")));
     const std::string bytes = fixtures::ReadBytes(pdf);
     EXPECT_TRUE(bytes.starts_with("%PDF-")) << bytes.substr(0, 10);
+    EXPECT_EQ(form().StatusText(1), "Бланк записан в файл " + TextOf(pdf));
     if (const char* dir = std::getenv("ZEVO_SCREENSHOT_DIR")) {
         fs::copy_file(pdf, fs::path(dir) / "paper-form.pdf", fs::copy_options::overwrite_existing);
         std::vector<std::string> fifteen;
