@@ -88,6 +88,8 @@ std::string ResultsToJson(const AnalysisResults& results) {
     }
     json["guilford"] = std::move(guilford);
     json["shares"] = Shares(results.shares);
+    // The report prints the matrix the other way round; this output says which way it reads.
+    json["sharesCaption"] = SharesCaption;
     const ProbabilisticResult& p = results.probabilistic;
     json["probabilistic"] = Json{{"means", Numbers(p.means)},
                                  {"relativeMeans", Numbers(p.relativeMeans)},

@@ -538,7 +538,7 @@ int Invocation::Report(const Options& options) {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
         Result<std::string> pdf =
             Render(ReportDocumentJob(lines, ChartDataFromResults(results.value(), locale->DecimalSeparator()),
-                                     locale->CurrentDateTime()));
+                                     ReportDateTime(lines).value_or(locale->CurrentDateTime())));
         if (!pdf) {
             return Refused(pdf.error());
         }

@@ -159,7 +159,10 @@ void ChartCommands::ExportExcel() {
         return;
     }
     // With "Проверка значимости" on, the last run's results hold the tests and the workbook their sheet.
-    Result<std::string> workbook = WriteExcelWorkbook(*results_, locale_.CurrentDateTime());
+    const std::vector<std::string> report(form_.LastReport().Lines().begin(),
+                                          form_.LastReport().Lines().end());
+    Result<std::string> workbook =
+        WriteExcelWorkbook(*results_, ReportDateTime(report).value_or(locale_.CurrentDateTime()));
     Status written =
         workbook ? WriteFileAtomically(PathOf(*chosen), workbook.value()) : Status(workbook.error());
     if (!written) {
@@ -183,7 +186,9 @@ void ChartCommands::SavePdf() {
     }
     // The report as the report area shows it, edits included, as Save writes it.
     const std::vector<std::string> lines = SplitReportText(form_.meResult->toPlainText().toStdString());
-    const QByteArray pdf = ReportPdf(ReportDocumentJob(lines, Data(), locale_.CurrentDateTime()));
+    // The header names the analysis that wrote the report, not the moment of the export.
+    const QByteArray pdf = ReportPdf(
+        ReportDocumentJob(lines, Data(), ReportDateTime(lines).value_or(locale_.CurrentDateTime())));
     const Status written =
         pdf.isEmpty()
             ? Status(Error{Tr("the PDF could not be made")})

@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "WindowFixture.h"
@@ -232,6 +234,24 @@ TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {
     // Cancelled: nothing written, nothing said.
     commands_->PdfAction->trigger();
     EXPECT_TRUE(messages_.errors.empty());
+}
+
+// The PDF's page header shows when the report it holds was analysed, not when it was exported.
+TEST_F(ChartMenuTest, ThePdfHeaderNamesTheReportsAnalysisTime) {
+    if (std::system("pdftotext -v >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    OpenTestGroup();
+    QString report = form().meResult->toPlainText();
+    report.replace(QRegularExpression("Дата: [^\n]*"), "Дата: 01.02.2003 04:05:06");
+    form().meResult->setPlainText(report);
+    const std::filesystem::path pdf = ProgramFolder() / "Results" / "G7.pdf";
+    dialogs_.answers.push_back(TextOf(pdf));
+    commands_->PdfAction->trigger();
+    const std::filesystem::path text = ProgramFolder() / "Results" / "G7.txt";
+    ASSERT_EQ(std::system(("pdftotext -l 1 '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+    EXPECT_NE(fixtures::ReadBytes(text).find("группа G7 · 01.02.2003 04:05:06"), std::string::npos)
+        << fixtures::ReadBytes(text).substr(0, 300);
 }
 
 } // namespace
