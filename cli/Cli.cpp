@@ -320,6 +320,12 @@ int Invocation::Run(const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "--paths") {
         return Paths();
     }
+    // The program's own options stand alone: what follows one is named, not taken for a command.
+    for (const std::string_view alone : {"--help", "-h", "--version", "--paths"}) {
+        if (args[0] == alone) {
+            return Usage(Tr("{0} takes nothing after it, not '{1}'", args[0], QuoteForMessage(args[1])));
+        }
+    }
     const auto command = std::ranges::find(kCommands, args[0], &Command::name);
     if (command == std::end(kCommands)) {
         return Usage(Tr("unknown command '{0}'", QuoteForMessage(args[0])));
@@ -368,7 +374,7 @@ int Invocation::Run(const std::vector<std::string>& args) {
             return Usage(Tr("{0} needs a value", name));
         }
         if (value.empty()) {
-            return Usage(Tr("{0} needs a value", name));
+            return Usage(Tr("the value of {0} is empty", name));
         }
         options.values.emplace(std::move(name), std::move(value));
     }

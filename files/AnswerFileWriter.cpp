@@ -18,21 +18,32 @@ namespace {
 
 constexpr std::string_view ForbiddenInFileNames = "<>:\"/\\|?*";
 
+// Every character that cannot stand in a file name as "_".
+std::string WithoutForbiddenCharacters(std::string_view text) {
+    std::string name;
+    name.reserve(text.size() + 16);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool forbidden =
+            byte < 0x20 || byte == 0x7F || ForbiddenInFileNames.find(ch) != std::string_view::npos;
+        name += forbidden ? '_' : ch;
+    }
+    return name;
+}
+
 } // namespace
 
 std::string ProgramLine() {
     return "ZEVO-Pair " + std::string(ProgramVersion);
 }
 
+std::string FileNameOfText(std::string_view text) {
+    const std::string name = WithoutForbiddenCharacters(text);
+    return name == "." || name == ".." ? "_" : name;
+}
+
 std::string AnswerFileName(std::string_view expertName, int32_t ordinal) {
-    std::string name;
-    name.reserve(expertName.size() + 16);
-    for (const char ch : expertName) {
-        const auto byte = static_cast<unsigned char>(ch);
-        const bool forbidden =
-            byte < 0x20 || byte == 0x7F || ForbiddenInFileNames.find(ch) != std::string_view::npos;
-        name += forbidden ? '_' : ch;
-    }
+    std::string name = WithoutForbiddenCharacters(expertName);
     if (ordinal >= 2) {
         name += " (" + std::to_string(ordinal) + ")";
     }

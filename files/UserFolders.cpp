@@ -49,10 +49,16 @@ Status MakeFolderWithSamples(const fs::path& folder, const fs::path& samples) {
     for (fs::recursive_directory_iterator entry(samples, error), end; !error && entry != end;
          entry.increment(error)) {
         const fs::path target = folder / entry->path().lexically_relative(samples);
-        if (entry->is_directory(error)) {
-            fs::create_directory(target, error);
-        } else if (entry->is_regular_file(error)) {
-            fs::copy_file(entry->path(), target, fs::copy_options::skip_existing, error);
+        std::error_code copied;
+        if (entry->is_directory(copied)) {
+            fs::create_directory(target, copied);
+        } else if (entry->is_regular_file(copied)) {
+            fs::copy_file(entry->path(), target, fs::copy_options::skip_existing, copied);
+        }
+        // The file that failed is named: a half-filled folder is not refilled at the next start.
+        if (copied) {
+            return Error{Tr("Cannot copy the sample {0} to {1}: {2}.", DisplayPath(entry->path()),
+                            DisplayPath(target), SystemErrorText(copied))};
         }
     }
     if (error) {

@@ -17,6 +17,7 @@
 #include "core/Defaults.h"
 #include "core/Messages.h"
 #include "core/ReportLines.h"
+#include "files/AnswerFileWriter.h"
 #include "files/FileIO.h"
 #include "render/ScenePainter.h"
 #include "ui/ChartWindow.h"
@@ -152,7 +153,7 @@ void ChartCommands::ExportExcel() {
         .title = QStringLiteral("Экспорт в Excel"),
         .filter = QStringLiteral("Книга Excel (*.xlsx)|*.xlsx"),
         .startFolder = TextOf(ResultsFolder()),
-        .fileName = TextOf(ResultsFolder() / PathOf(Text(results_->group.code + ".xlsx"))),
+        .fileName = TextOf(ResultsFolder() / PathOf(Text(FileNameOfText(results_->group.code) + ".xlsx"))),
         .confirmOverwrite = true};
     const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
     if (!chosen) {
@@ -178,7 +179,8 @@ void ChartCommands::SavePdf() {
         .title = QStringLiteral("Сохранить PDF"),
         .filter = QStringLiteral("Документ PDF (*.pdf)|*.pdf"),
         .startFolder = TextOf(ResultsFolder()),
-        .fileName = TextOf(ResultsFolder() / PathOf(Text(results_->group.code + " Pair.pdf"))),
+        .fileName =
+            TextOf(ResultsFolder() / PathOf(Text(FileNameOfText(results_->group.code) + " Pair.pdf"))),
         .confirmOverwrite = true};
     const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
     if (!chosen) {

@@ -12,6 +12,7 @@
 
 #include "charts/ChartBuilders.h"
 #include "charts/SvgWriter.h"
+#include "files/AnswerFileWriter.h"
 #include "files/FileIO.h"
 #include "render/ScenePainter.h"
 #include "ui/PathText.h"
@@ -91,7 +92,7 @@ void ChartWindow::SetData(const ChartData& data) {
 }
 
 void ChartWindow::SaveAs() {
-    const std::string name = groupCode_ + " " + std::string(ChartKindName(kind_)) + ".png";
+    const std::string name = FileNameOfText(groupCode_) + " " + std::string(ChartKindName(kind_)) + ".png";
     const FileDialogRequest request{.title = QStringLiteral("Сохранить диаграмму"),
                                     .filter =
                                         QStringLiteral("Рисунок PNG (*.png)|*.png|Рисунок SVG (*.svg)|*.svg"),

@@ -9,6 +9,7 @@
 #include "analysis/GroupSource.h"
 #include "core/Defaults.h"
 
+#include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupFolder.h"
@@ -215,12 +216,12 @@ void CollectCommands::mmExportCsvClick() {
 void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<const std::string> objects,
                                   const std::string& groupCode) {
     const std::optional<QString> csv = dialogs_.ChooseFileToSave(
-        form_,
-        FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
-                          .filter = CsvFilter,
-                          .startFolder = TextOf(Below(ResultsFolderName)),
-                          .fileName = TextOf(Below(ResultsFolderName) / PathOf(Text(groupCode + ".csv"))),
-                          .confirmOverwrite = true});
+        form_, FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
+                                 .filter = CsvFilter,
+                                 .startFolder = TextOf(Below(ResultsFolderName)),
+                                 .fileName = TextOf(Below(ResultsFolderName) /
+                                                    PathOf(Text(FileNameOfText(groupCode) + ".csv"))),
+                                 .confirmOverwrite = true});
     if (!csv) {
         return;
     }
@@ -237,13 +238,13 @@ void CollectCommands::mmPrintFormClick() {
     const FormNumber number{static_cast<int32_t>(group->objects.size()), seeds() % (MaxFormSeed + 1)};
     const std::string code = GroupCodeOfFolder(group->folder);
     const std::optional<QString> pdf = dialogs_.ChooseFileToSave(
-        form_, FileDialogRequest{
-                   .title = "Печать анкеты в PDF-файл",
-                   .filter = PdfFilter,
-                   .startFolder = TextOf(Below(ResultsFolderName)),
-                   .fileName = TextOf(Below(ResultsFolderName) /
-                                      PathOf(Text(code + " бланк " + FormatFormNumber(number) + ".pdf"))),
-                   .confirmOverwrite = true});
+        form_, FileDialogRequest{.title = "Печать анкеты в PDF-файл",
+                                 .filter = PdfFilter,
+                                 .startFolder = TextOf(Below(ResultsFolderName)),
+                                 .fileName = TextOf(Below(ResultsFolderName) /
+                                                    PathOf(Text(FileNameOfText(code) + " бланк " +
+                                                                FormatFormNumber(number) + ".pdf"))),
+                                 .confirmOverwrite = true});
     if (!pdf) {
         return;
     }

@@ -34,6 +34,7 @@
 #include "analysis/AnalysisRun.h"
 #include "core/Defaults.h"
 #include "core/Windows1251.h"
+#include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
@@ -820,7 +821,8 @@ void TForm1::OpenGroupAt(const QString& folderOrFile) {
 }
 
 void TForm1::mmSaveResultClick() {
-    const std::string fileName = state_.groupCode + " Pair.rtf";
+    // The name follows the answer files' rule, so a code with "/" or ".." proposes a file in Results.
+    const std::string fileName = zevo::FileNameOfText(state_.groupCode) + " Pair.rtf";
     const zevo::FileDialogRequest request{
         .title = "Запись экспертных оценок в rtf.файл",
         .filter = ReportFilter,
@@ -916,7 +918,8 @@ void TForm1::mmSaveDataClick() {
     const zevo::FileDialogRequest request{.title = "Запись групповых данных в *.cry файл",
                                           .filter = GroupDataFilter,
                                           .startFolder = FolderBelowProgram(zevo::DataFolderName),
-                                          .fileName = edCodeGroup->text() + ".cry",
+                                          .fileName =
+                                              Text(zevo::FileNameOfText(Utf8(edCodeGroup->text())) + ".cry"),
                                           .confirmOverwrite = true};
     const std::optional<QString> chosen = services_.dialogs.ChooseFileToSave(this, request);
     if (!chosen) {

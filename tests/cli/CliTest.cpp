@@ -86,6 +86,26 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     EXPECT_FALSE(fs::exists("d"));
 }
 
+// A usage error says what is wrong with the argument given.
+TEST_F(CliTest, UsageErrorsNameWhatIsWrong) {
+    const fs::path group = MakeGroup();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"chart", group.string(), "--kind", "", "--output", "x.svg"},
+         "zevo-pair: the value of --kind is empty\n"},
+        {{"chart", group.string(), "--kind=", "--output", "x.svg"},
+         "zevo-pair: the value of --kind is empty\n"},
+        {{"report", group.string(), "--output"}, "zevo-pair: --output needs a value\n"},
+        {{"--version", "extra"}, "zevo-pair: --version takes nothing after it, not 'extra'\n"},
+        {{"--help", "report"}, "zevo-pair: --help takes nothing after it, not 'report'\n"},
+        {{"--paths", "x\ny"}, "zevo-pair: --paths takes nothing after it, not 'x?y'\n"},
+    };
+    for (const auto& [args, first] : cases) {
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.status, 2) << testing::PrintToString(args);
+        EXPECT_TRUE(o.err.starts_with(first)) << o.err;
+    }
+}
+
 TEST_F(CliTest, DoubleDashEndsTheOptionsSoAPathMayBeginWithADash) {
     const fs::path group = MakeGroup();
     const fs::path dashed = dir_ / "-G7";

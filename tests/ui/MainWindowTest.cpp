@@ -402,6 +402,22 @@ TEST_F(MainWindow, SaveProposesTheGroupCodeOfTheLastRun) {
     EXPECT_EQ(ReportText().at(0).find("       Анализ парных сравнений для группы: Renamed  Дата: "), 0u);
 }
 
+// A code typed into the group code field names no file outside Results, whatever it holds.
+TEST_F(MainWindow, ProposedNamesOfACodeWithFolderPartsStayInTheirFolder) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    const std::vector<std::pair<QString, std::string>> cases = {
+        {"../../etc/x", ".._.._etc_x"}, {"..", "_"}, {"a\\b:c", "a_b_c"}, {"Группа 1", "Группа 1"}};
+    for (const auto& [code, name] : cases) {
+        form().edCodeGroup->setText(code);
+        form().mmAnalysis->trigger();
+        form().mmSave->trigger();
+        EXPECT_EQ(PathOf(dialogs_.saveRequests.back().fileName),
+                  ProgramFolder() / "Results" / PathOf(QString::fromStdString(name + " Pair.rtf")));
+        form().mmSaveData->trigger();
+        EXPECT_EQ(dialogs_.saveRequests.back().fileName.toStdString(), name + ".cry");
+    }
+}
+
 TEST_F(MainWindow, SaveThatCannotWriteSaysWhichFile) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     const std::filesystem::path target = ProgramFolder() / "Missing" / "G7 Pair.rtf";
