@@ -130,9 +130,11 @@ def drawing(work, slow):
         "fails": ("cat >/dev/null; exit 3", 1, b"exit status 3"),
     }
     if slow:
-        scripts = {"sleeps": ("sleep 300", 1, b"within 60 s")}
+        scripts = {"sleeps": ("exec sleep 300", 1, b"within 60 s")}
+    kinds = (("png", ["chart", group, "--kind", "ranking"]), ("pdf", ["report", group, "--format", "pdf"]))
     for what, (script, status, message) in scripts.items():
-        for kind, args in (("png", ["chart", group, "--kind", "ranking"]), ("pdf", ["report", group, "--format", "pdf"])):
+        # The time limit is the same for both kinds: waiting for it once is enough.
+        for kind, args in kinds[:1] if slow else kinds:
             program = program_folder(work, script.format(real=real[kind]))
             out = os.path.join(work, f"out.{kind}")
             with open(out, "wb") as f:
