@@ -37,8 +37,10 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t
 
 // Writes `bytes` whole or not at all, so a failed write never damages a file that was there:
 // - a regular file (or a new one) is replaced: the bytes go into a temporary file in the same folder
-//   (on Linux an unnamed one, so that even a killed process leaves nothing behind), which then takes
-//   the file's place; the new file keeps the old one's permission bits but not set-uid and set-gid;
+//   (on Linux an unnamed one, named ".zp-<process>-<n>.tmp" only for the rename), which then takes the
+//   file's place; a process killed in between leaves that name, which the next write into the folder
+//   removes (RemoveLeftTemporaryFiles); the new file keeps the old one's permission bits but not set-uid
+//   and set-gid; a new file that another writer created meanwhile is replaced;
 // - through a symlink, the file replaced is the link's final target and the link stays; a dangling
 //   link creates its target when the target's folder exists;
 // - a character device or a named pipe (/dev/null, /dev/stdout, a FIFO) is written into directly,
