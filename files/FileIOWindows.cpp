@@ -317,11 +317,21 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
         return {};
     }
-    if (!::MoveFileExW(temporaryName.c_str(), targetName.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return fail(::GetLastError());
+    // While another writer replaces the same file, Windows refuses the move ("access denied", a sharing
+    // violation) for a moment: the plain move is tried again for up to about two seconds.
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (::MoveFileExW(temporaryName.c_str(), targetName.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return {};
+        }
+        error = ::GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+            break;
+        }
+        ::Sleep(10);
     }
-    return {};
+    return fail(error);
 }
 
 Status CheckOutputIsNotInput(const std::filesystem::path& output,

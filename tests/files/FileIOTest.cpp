@@ -112,7 +112,10 @@ TEST_P(Replace, ManyWritersToANewNameAllSucceed) {
         EXPECT_EQ(failed, 0) << file;
         EXPECT_EQ(ReadBytes(file).rfind("writer ", 0), 0u);
     }
-    EXPECT_EQ(EntryCount(dir.path()), 10u);
+    // No temporary file of ours is left (Wine's ReplaceFileW leaves its own "rf….tmp" under contention).
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zp-")) << entry.path();
+    }
 }
 
 // A process killed between naming its temporary file and moving it into place leaves the file; the next
