@@ -200,6 +200,9 @@ TEST_F(ChartMenuTest, CopyPutsThePictureOnTheClipboard) {
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), window->Canvas()->size());
     EXPECT_EQ(window->laStatus->text(), "Диаграмма скопирована в буфер обмена как рисунок.");
+    if (const char* dir = std::getenv("ZEVO_SCREENSHOT_DIR")) {
+        window->grab().save(QString(dir) + "/chart-copied.png");
+    }
 }
 
 // A chart opens beside the main window, never over its menu, and Escape puts it away.
