@@ -673,9 +673,9 @@ int Invocation::EmitResults(const Options& options, const AnalysisResults& resul
     }
     if (output.document == "pdf") {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
-        Result<std::string> pdf = Render(ReportDocumentJob(
-            lines, ChartDataFromResults(results, locale.DecimalSeparator()),
-            ReportDateTime(lines).value_or(locale.CurrentDateTime())));
+        Result<std::string> pdf =
+            Render(ReportDocumentJob(lines, ChartDataFromResults(results, locale.DecimalSeparator()),
+                                     ReportDateTime(lines).value_or(locale.CurrentDateTime())));
         if (!pdf) {
             return Refused(pdf.error());
         }

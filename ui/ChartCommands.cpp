@@ -214,7 +214,8 @@ void ChartCommands::SaveRtf() {
         .title = QStringLiteral("Сохранить как документ RTF"),
         .filter = QStringLiteral("Документ RTF (*.rtf)|*.rtf"),
         .startFolder = TextOf(ResultsFolder()),
-        .fileName = TextOf(ResultsFolder() / PathOf(Text(FileNameOfText(results_->group.code) + " Pair (документ).rtf"))),
+        .fileName = TextOf(ResultsFolder() /
+                           PathOf(Text(FileNameOfText(results_->group.code) + " Pair (документ).rtf"))),
         .confirmOverwrite = true};
     const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
     if (!chosen) {

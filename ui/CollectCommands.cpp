@@ -231,7 +231,8 @@ void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<con
     Status written = ExportJudgementCsv(PathOf(*csv), rows, objects, locale_, dialect);
     if (!written && dialect.encoding == CsvEncoding::Windows1251 && JudgementCsvText(rows, objects).ok() &&
         !JudgementCsvText(rows, objects, dialect).ok()) {
-        written = ExportJudgementCsv(PathOf(*csv), rows, objects, locale_, CsvDialect{';', CsvEncoding::Utf8});
+        written =
+            ExportJudgementCsv(PathOf(*csv), rows, objects, locale_, CsvDialect{';', CsvEncoding::Utf8});
     }
     if (!written) {
         ShowError(written.error().message);

@@ -407,7 +407,8 @@ namespace {
 // and cut their lower parts.
 class StatusPanels final : public QObject {
 public:
-    StatusPanels(QStatusBar* bar, QLabel* first, QLabel* second) : QObject(bar), first_(first), second_(second) {
+    StatusPanels(QStatusBar* bar, QLabel* first, QLabel* second)
+        : QObject(bar), first_(first), second_(second) {
         bar->installEventFilter(this);
     }
 
