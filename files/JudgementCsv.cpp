@@ -507,7 +507,16 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
     if (!bytes) {
         return bytes.error();
     }
-    Result<ImportedJudgements> group = ParseJudgementCsv(bytes.value(), csvFile, locale);
+    return ImportJudgementCsvBytes(bytes.value(), csvFile, folder, key, locale, buffer);
+}
+
+Status ImportJudgementCsvBytes(std::string_view bytes, const fs::path& csvFile, const fs::path& folder,
+                               const CipherKey& key, const LocaleServices& locale, LineBuffer& buffer) {
+    if (bytes.size() > MaxCsvBytes) {
+        return Error{Tr("Cannot read {0}: {1}.", DisplayPath(csvFile),
+                        Tr("the file is too large ({0} bytes; at most {1})", bytes.size(), MaxCsvBytes))};
+    }
+    Result<ImportedJudgements> group = ParseJudgementCsv(bytes, csvFile, locale);
     if (!group) {
         return group.error();
     }

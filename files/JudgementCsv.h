@@ -44,6 +44,12 @@ Status CheckImportFolder(const std::filesystem::path& folder);
 Status ImportJudgementCsv(const std::filesystem::path& csvFile, const std::filesystem::path& folder,
                           const CipherKey& key, const LocaleServices& locale, LineBuffer& buffer);
 
+// The same for CSV bytes already read (an upload); `source` is the name messages give them. The one
+// staged import that every caller goes through: the group folder appears whole or not at all.
+Status ImportJudgementCsvBytes(std::string_view bytes, const std::filesystem::path& source,
+                               const std::filesystem::path& folder, const CipherKey& key,
+                               const LocaleServices& locale, LineBuffer& buffer);
+
 // The CSV of a group in `dialect` (by default UTF-8 with a byte-order mark and commas), CR LF, RFC 4180
 // quoting where a field needs it; the experts in the rows' order, each expert's pairs in the answer string's
 // order. An answer string whose length is not n(n-1)/2 is refused. A name that Windows-1251 lacks a character

@@ -252,6 +252,21 @@ TEST_F(JudgementCsv, ImportWritesAFolderThatOpensOrNothingAtAll) {
     EXPECT_EQ(CountAnswerFiles(dir_ / "G5"), 0);
 }
 
+// The bytes of an upload go through the same staged import as a file.
+TEST_F(JudgementCsv, ImportOfBytesWritesTheSameGroupAsOfTheFile) {
+    const fs::path folder = dir_ / "up" / "G1";
+    ASSERT_TRUE(ImportJudgementCsvBytes(Plain, "upload.csv", folder, key_, *locale_, buffer_).ok());
+    const Result<OpenedGroup> group = OpenGroupFolder(folder, key_, *locale_, buffer_);
+    ASSERT_TRUE(group.ok()) << group.error().message;
+    EXPECT_EQ(group->rows, (std::vector<ExpertRow>{PlainExperts[0].row, PlainExperts[1].row}));
+    const Status refused =
+        ImportJudgementCsvBytes(Replace(Plain, "Петров,,,C,B,C\n", ""), "upload.csv", dir_ / "G2", key_,
+                                *locale_, buffer_);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().message.starts_with("\"upload.csv\", line ")) << refused.error().message;
+    EXPECT_FALSE(fs::exists(dir_ / "G2"));
+}
+
 TEST_F(JudgementCsv, ExportQuotesWhereNeededAndRefusesAnswersOfTheWrongLength) {
     const std::vector<ExpertRow> rows = {{"Иванов, И.", 17, "5.11", "10"}, {"Q\"R", 1, "", "01"}};
     const std::vector<std::string> objects = {"A", "B \"b\"", "C\nc"};
