@@ -90,24 +90,27 @@ BatchOutcome RunBatchReports(const BatchRequest& request, const CipherKey& key,
     std::mutex progressMutex;
     std::size_t done = 0;
 
+    // Out of memory, a group is left unfinished and a worker stops; the others go on, and what is left
+    // unfinished at the end is refused. Nothing that allocates runs in the handlers.
+    std::vector<char> finished(total, 0);
     auto work = [&] {
-        Worker worker(request, key);
-        for (std::size_t k = next++; k < total; k = next++) {
-            // A group too large for the memory left is refused alone; the others go on.
-            Status status;
-            try {
-                status = worker.Analyse(request.paths[k]);
-            } catch (const std::bad_alloc&) {
-                status = Error{Tr("{0}: out of memory.", DisplayPath(request.paths[k]))};
+        try {
+            Worker worker(request, key);
+            for (std::size_t k = next++; k < total; k = next++) {
+                try {
+                    if (Status status = worker.Analyse(request.paths[k]); !status) {
+                        refusals[k] = status.error().message;
+                    }
+                    finished[k] = 1;
+                } catch (const std::bad_alloc&) {
+                }
+                const std::lock_guard lock(progressMutex);
+                ++done;
+                if (progress) {
+                    progress(done, total);
+                }
             }
-            if (!status) {
-                refusals[k] = status.error().message;
-            }
-            const std::lock_guard lock(progressMutex);
-            ++done;
-            if (progress) {
-                progress(done, total);
-            }
+        } catch (const std::bad_alloc&) {
         }
     };
     const std::size_t threads =
@@ -129,9 +132,11 @@ BatchOutcome RunBatchReports(const BatchRequest& request, const CipherKey& key,
     }
 
     BatchOutcome outcome;
-    for (std::optional<std::string>& refusal : refusals) {
-        if (refusal) {
-            outcome.refusals.push_back(std::move(*refusal));
+    for (std::size_t k = 0; k < total; ++k) {
+        if (!finished[k]) {
+            outcome.refusals.push_back(Tr("{0}: out of memory.", DisplayPath(request.paths[k])));
+        } else if (refusals[k]) {
+            outcome.refusals.push_back(std::move(*refusals[k]));
         } else {
             ++outcome.written;
         }

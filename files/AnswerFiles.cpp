@@ -63,18 +63,18 @@ Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem
         return Error{Tr("{0} is an unfinished import, not a group; the next import beside it removes it.",
                         DisplayPath(folder))};
     }
+    // Not std::filesystem's iterator: its increment is noexcept and ends the process when memory runs
+    // out, where ListFolder's vector gives an exception that a batch survives.
     std::vector<std::pair<std::string, std::filesystem::path>> found;
-    std::error_code error;
-    std::filesystem::directory_iterator entry(folder, error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::filesystem::path name = entry->path().filename();
+    Result<std::vector<std::filesystem::path>> names = ListFolder(folder);
+    if (!names) {
+        return names.error();
+    }
+    for (const std::filesystem::path& name : names.value()) {
         if (IsAnswerFileName(PathUtf8(name))) {
             std::filesystem::path file = folder / name;
             found.emplace_back(PathUtf8(file), std::move(file));
         }
-    }
-    if (error) {
-        return Error{Tr("Cannot list the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
     }
     if (found.empty()) {
         return Error{Tr("{0} holds no answer file (*Pair.cry).", DisplayPath(folder))};
