@@ -52,26 +52,28 @@ void AddResiduals(std::span<const ScoredJudgement> judgements, std::span<const d
     }
 }
 
-// An expert misfits when the infit lies above the mean plus twice the standard deviation of all infits.
+// An expert misfits when the infit lies above the mean plus twice the standard deviation of the infits,
+// over the experts that have one (an expert whose pairs were all left out has none), at least three.
 void MarkMisfits(std::vector<ExpertFitFigures>& fit) {
-    if (fit.size() < 3) {
+    double sum = 0;
+    std::size_t count = 0;
+    for (const ExpertFitFigures& f : fit) {
+        if (f.infit) {
+            sum += *f.infit;
+            ++count;
+        }
+    }
+    if (count < 3) {
         return;
     }
-    double sum = 0;
-    for (const ExpertFitFigures& f : fit) {
-        if (!f.infit) {
-            return;
-        }
-        sum += *f.infit;
-    }
-    const double mean = sum / static_cast<double>(fit.size());
+    const double mean = sum / static_cast<double>(count);
     double squares = 0;
     for (const ExpertFitFigures& f : fit) {
-        squares += (*f.infit - mean) * (*f.infit - mean);
+        squares += f.infit ? (*f.infit - mean) * (*f.infit - mean) : 0;
     }
-    const double sd = std::sqrt(squares / static_cast<double>(fit.size() - 1));
+    const double sd = std::sqrt(squares / static_cast<double>(count - 1));
     for (ExpertFitFigures& f : fit) {
-        f.misfit = *f.infit > mean + 2 * sd;
+        f.misfit = f.infit && *f.infit > mean + 2 * sd;
     }
 }
 

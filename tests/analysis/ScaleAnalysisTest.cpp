@@ -9,6 +9,7 @@
 #include "files/FileIO.h"
 #include "files/JudgementCsv.h"
 #include "fixtures/GroupFixtures.h"
+#include "statistics/ExpertFit.h"
 
 namespace zevo {
 namespace {
@@ -444,6 +445,48 @@ TEST(Scale, RefusalsNameTheObjects) {
     ASSERT_TRUE(bt.ok()) << bt.error().message;
     EXPECT_EQ(bt->fit.method, FitMethod::BiasReduced);
     EXPECT_FALSE(bt->design.estimateExists);
+}
+
+// An expert whose pairs were all left out has no infit and leaves the others' misfit as it is: the panel
+// of one expert against five others (R's infits of the statistics step's reference), with a seventh
+// expert who judged nothing.
+TEST(Scale, AnExpertWithoutJudgementsLeavesTheMisfitsAlone) {
+    const char* objects[] = {"A", "B", "C", "D"};
+    const char* answers[] = {"111111", "111111", "111111", "111110", "011111", "000000"};
+    std::string csv;
+    for (int e = 0; e < 6; ++e) {
+        int k = 0;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = i + 1; j < 4; ++j, ++k) {
+                csv += "E" + std::to_string(e) + ",,," + objects[i] + "," + objects[j] + "," +
+                       objects[answers[e][k] == '1' ? i : j] + "\n";
+            }
+        }
+    }
+    const Result<ScaleResults> scale = ScaleOf(csv, JudgementModel::BradleyTerry);
+    ASSERT_TRUE(scale.ok()) << scale.error().message;
+    const std::vector<double> infit = {4.163631663453e-01, 4.163631663453e-01, 4.163631663453e-01,
+                                       6.253233439674e-01, 6.253233439674e-01, 3.434800871937e+00};
+    std::vector<ScoredJudgement> scored;
+    const auto locale = CreateLocaleServices("");
+    const Result<JudgementSet> set =
+        ParseJudgementTable("expert,code,date,first,second,winner\n" + csv, "j.csv", *locale);
+    ASSERT_TRUE(set.ok());
+    for (const Judgement& j : set->judgements) {
+        scored.push_back({j.expert, j.first, j.second, j.outcome == Outcome::First ? 1.0 : 0.0});
+    }
+    for (const int32_t m : {6, 7}) {
+        const std::vector<ExpertFitFigures> fit = ComputeExpertResiduals(scored, m, scale->fit.abilities);
+        ASSERT_EQ(fit.size(), static_cast<std::size_t>(m));
+        for (std::size_t e = 0; e < infit.size(); ++e) {
+            EXPECT_NEAR(fit[e].infit.value_or(-1), infit[e], 1e-6) << m << " " << e;
+            EXPECT_EQ(fit[e].misfit, e == 5) << m << " " << e;
+        }
+        if (m == 7) {
+            EXPECT_FALSE(fit[6].infit || fit[6].outfit || fit[6].misfit);
+        }
+    }
+    EXPECT_TRUE(scale->expertFit[5].misfit);
 }
 
 TEST(Scale, TheDesignAndTheJsonKeys) {
