@@ -1,0 +1,248 @@
+#include "web/Invitations.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/Messages.h"
+#include "files/FileIO.h"
+#include "files/QuestionOrder.h"
+
+namespace zevo {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t MaxInvitationsFileBytes = 8u << 20;
+constexpr int32_t MaxExpertsOfGroup = 15;
+
+json ToJson(const std::vector<Invitation>& invitations) {
+    json list = json::array();
+    for (const Invitation& invitation : invitations) {
+        list.push_back({{"expert", invitation.expert},
+                        {"code", invitation.code},
+                        {"token", invitation.token},
+                        {"seed", invitation.seed},
+                        {"objects", invitation.objects},
+                        {"answers", invitation.answers},
+                        {"finished", invitation.finished}});
+    }
+    return json{{"invitations", list}};
+}
+
+// The invitations of a file as written by ToJson; anything else is refused rather than half read.
+Result<std::vector<Invitation>> FromJson(const std::string& text) {
+    const json document = json::parse(text, nullptr, false);
+    if (!document.is_object() || !document.contains("invitations") || !document["invitations"].is_array()) {
+        return Error{"no list of invitations"};
+    }
+    std::vector<Invitation> invitations;
+    for (const json& item : document["invitations"]) {
+        Invitation invitation;
+        try {
+            invitation.expert = item.at("expert").get<std::string>();
+            invitation.code = item.at("code").get<int32_t>();
+            invitation.token = item.at("token").get<std::string>();
+            invitation.seed = item.at("seed").get<uint32_t>();
+            invitation.objects = item.at("objects").get<std::vector<std::string>>();
+            invitation.answers = item.at("answers").get<std::string>();
+            invitation.finished = item.at("finished").get<bool>();
+        } catch (const json::exception& error) {
+            return Error{error.what()};
+        }
+        const auto n = static_cast<int32_t>(invitation.objects.size());
+        if (n < 2 || n > 15 || invitation.seed > MaxFormSeed ||
+            invitation.answers.size() != static_cast<std::size_t>(PairCount(n)) ||
+            invitation.answers.find_first_not_of("LR-") != std::string::npos) {
+            return Error{"an invitation of " + invitation.expert + " does not fit its objects"};
+        }
+        invitations.push_back(std::move(invitation));
+    }
+    return invitations;
+}
+
+} // namespace
+
+int32_t Invitation::Answered() const {
+    return static_cast<int32_t>(answers.size() - static_cast<std::size_t>(std::ranges::count(answers, '-')));
+}
+
+fs::path InvitationStore::FileOf(const std::string& groupCode) const {
+    return groupsFolder_ / PathFromUtf8(groupCode) / InvitationsFileName;
+}
+
+std::vector<std::string> InvitationStore::LoadAll() {
+    std::vector<std::string> problems;
+    Result<std::vector<fs::path>> names = ListFolder(groupsFolder_);
+    if (!names) {
+        return problems;
+    }
+    std::lock_guard lock(mutex_);
+    for (const fs::path& name : names.value()) {
+        const fs::path file = groupsFolder_ / name / InvitationsFileName;
+        std::error_code error;
+        if (!fs::is_directory(fs::symlink_status(groupsFolder_ / name, error)) ||
+            !fs::exists(fs::symlink_status(file, error))) {
+            continue;
+        }
+        const std::string code = PathUtf8(name);
+        Result<std::string> text = ReadWholeFile(file, MaxInvitationsFileBytes);
+        Result<std::vector<Invitation>> invitations =
+            text ? FromJson(text.value()) : Result<std::vector<Invitation>>(text.error());
+        if (!invitations) {
+            unreadable_.insert(code);
+            problems.push_back(Tr("{0} is not read and stays as it is: {1}", DisplayPath(file),
+                                  invitations.error().message));
+            continue;
+        }
+        groups_[code] = std::move(invitations).value();
+    }
+    return problems;
+}
+
+Outcome InvitationStore::Save(const std::string& groupCode) {
+    if (Status written = WriteFileAtomically(FileOf(groupCode), ToJson(groups_[groupCode]).dump(1) + "\n");
+        !written) {
+        return {500, written.error().message};
+    }
+    return {};
+}
+
+Invitation* InvitationStore::Locate(const std::string& token, std::string* groupCode) {
+    for (auto& [code, invitations] : groups_) {
+        for (Invitation& invitation : invitations) {
+            if (invitation.token == token) {
+                if (groupCode) {
+                    *groupCode = code;
+                }
+                return &invitation;
+            }
+        }
+    }
+    return nullptr;
+}
+
+Outcome InvitationStore::Invite(const std::string& groupCode, Invitation invitation,
+                                int32_t answerFilesOfOthers, bool nameHasAnswerFile) {
+    std::lock_guard lock(mutex_);
+    if (unreadable_.contains(groupCode)) {
+        return {500, Tr("{0} could not be read; it is left as it is.", DisplayPath(FileOf(groupCode)))};
+    }
+    std::vector<Invitation>& invitations = groups_[groupCode];
+    const auto sameName = [&](const Invitation& other) { return other.expert == invitation.expert; };
+    if (nameHasAnswerFile || std::ranges::any_of(invitations, sameName)) {
+        return {409, Tr("the group already has an expert named \"{0}\"", invitation.expert)};
+    }
+    const auto pending =
+        std::ranges::count_if(invitations, [](const Invitation& other) { return !other.finished; });
+    if (answerFilesOfOthers + pending >= MaxExpertsOfGroup) {
+        return {409, Tr("the group already has {0} experts, the most it can hold", MaxExpertsOfGroup)};
+    }
+    invitations.push_back(std::move(invitation));
+    Outcome saved = Save(groupCode);
+    if (!saved.ok()) {
+        invitations.pop_back();
+    }
+    return saved.ok() ? Outcome{201, {}} : saved;
+}
+
+std::vector<Invitation> InvitationStore::OfGroup(const std::string& groupCode) {
+    std::lock_guard lock(mutex_);
+    const auto at = groups_.find(groupCode);
+    return at == groups_.end() ? std::vector<Invitation>{} : at->second;
+}
+
+std::optional<std::pair<std::string, Invitation>> InvitationStore::Find(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    std::string code;
+    if (const Invitation* invitation = Locate(token, &code)) {
+        return std::pair{code, *invitation};
+    }
+    return std::nullopt;
+}
+
+Outcome InvitationStore::Remove(const std::string& groupCode, const std::string& token) {
+    std::lock_guard lock(mutex_);
+    auto& invitations = groups_[groupCode];
+    const auto at = std::ranges::find(invitations, token, &Invitation::token);
+    if (at == invitations.end()) {
+        return {404, Tr("no such invitation")};
+    }
+    const Invitation removed = *at;
+    const auto position = at - invitations.begin();
+    invitations.erase(at);
+    Outcome saved = Save(groupCode);
+    if (!saved.ok()) {
+        invitations.insert(invitations.begin() + position, removed);
+        return saved;
+    }
+    return {204, {}};
+}
+
+Outcome InvitationStore::Reopen(const std::string& groupCode, const std::string& token) {
+    std::lock_guard lock(mutex_);
+    auto& invitations = groups_[groupCode];
+    const auto at = std::ranges::find(invitations, token, &Invitation::token);
+    if (at == invitations.end()) {
+        return {404, Tr("no such invitation")};
+    }
+    at->finished = false;
+    Outcome saved = Save(groupCode);
+    if (!saved.ok()) {
+        at->finished = true;
+        return saved;
+    }
+    return {204, {}};
+}
+
+Outcome InvitationStore::Answer(const std::string& token, std::size_t index, char choice) {
+    std::lock_guard lock(mutex_);
+    std::string code;
+    Invitation* invitation = Locate(token, &code);
+    if (!invitation) {
+        return {404, Tr("no such invitation")};
+    }
+    if (invitation->finished) {
+        return {409, Tr("the answers are already in")};
+    }
+    if (index >= invitation->answers.size()) {
+        return {404, Tr("no such question")};
+    }
+    const char before = invitation->answers[index];
+    invitation->answers[index] = choice;
+    Outcome saved = Save(code);
+    if (!saved.ok()) {
+        invitation->answers[index] = before;
+        return saved;
+    }
+    return {204, {}};
+}
+
+Outcome InvitationStore::Finish(const std::string& token,
+                                const std::function<Outcome(const std::string&, const Invitation&)>& write) {
+    std::lock_guard lock(mutex_);
+    std::string code;
+    Invitation* invitation = Locate(token, &code);
+    if (!invitation) {
+        return {404, Tr("no such invitation")};
+    }
+    if (invitation->finished) {
+        return {409, Tr("the answers are already in")};
+    }
+    if (invitation->Answered() != static_cast<int32_t>(invitation->answers.size())) {
+        return {409, Tr("{0} of {1} questions are answered; every one must be", invitation->Answered(),
+                        invitation->answers.size())};
+    }
+    if (Outcome written = write(code, *invitation); !written.ok()) {
+        return written;
+    }
+    invitation->finished = true;
+    if (Outcome saved = Save(code); !saved.ok()) {
+        invitation->finished = false;
+        return saved;
+    }
+    return {201, {}};
+}
+
+} // namespace zevo

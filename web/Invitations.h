@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Result.h"
+
+namespace zevo {
+
+// The file of a group folder that holds its experts' invitations and the answers given so far. Group
+// opening reads only "*Pair.cry" files, so it never takes this one for an answer file.
+inline constexpr const char* InvitationsFileName = "invitations.json";
+
+// One expert's invitation: the questions in the order asked (from the seed, as the desktop
+// questionnaire draws them) and one answer per question, as shown: 'L' the left object, 'R' the right
+// one, '-' not yet answered.
+struct Invitation {
+    std::string expert;
+    int32_t code = 1;
+    std::string token;
+    uint32_t seed = 0;
+    std::vector<std::string> objects;
+    std::string answers;
+    bool finished = false;
+
+    int32_t Answered() const;
+};
+
+// What a change to the invitations came to: an HTTP status and, when refused, the message.
+struct Outcome {
+    int status = 200;
+    std::string message;
+
+    bool ok() const { return status < 300; }
+};
+
+// Every group's invitations, kept in memory and written to the group's invitations.json (whole or not
+// at all) before a change is confirmed, so that a server killed at any moment loses nothing confirmed.
+// Safe to use from many threads at once.
+class InvitationStore {
+public:
+    explicit InvitationStore(std::filesystem::path groupsFolder) : groupsFolder_(std::move(groupsFolder)) {}
+
+    // Reads the invitations.json of every group folder. A file that cannot be read is left as it is;
+    // its group takes no new invitations (the message is returned for the log).
+    std::vector<std::string> LoadAll();
+
+    // A new invitation for `expert` in group `code`, whose folder exists and whose objects are given.
+    // Refused (409) when the group has no room for another expert or the name is taken.
+    Outcome Invite(const std::string& groupCode, Invitation invitation, int32_t answerFilesOfOthers,
+                   bool nameHasAnswerFile);
+    std::vector<Invitation> OfGroup(const std::string& groupCode);
+    // The invitation of `token` and its group code.
+    std::optional<std::pair<std::string, Invitation>> Find(const std::string& token);
+    Outcome Remove(const std::string& groupCode, const std::string& token);
+    Outcome Reopen(const std::string& groupCode, const std::string& token);
+    // Keeps `choice` ('L' or 'R') as the answer to question `index`.
+    Outcome Answer(const std::string& token, std::size_t index, char choice);
+    // Marks the invitation finished once `write` (which writes the answer file) succeeds.
+    Outcome Finish(const std::string& token,
+                   const std::function<Outcome(const std::string& groupCode, const Invitation&)>& write);
+
+private:
+    std::filesystem::path FileOf(const std::string& groupCode) const;
+    Outcome Save(const std::string& groupCode);
+    Invitation* Locate(const std::string& token, std::string* groupCode);
+
+    std::filesystem::path groupsFolder_;
+    std::mutex mutex_;
+    std::map<std::string, std::vector<Invitation>> groups_;
+    std::set<std::string> unreadable_; // groups whose file could not be read: never overwritten
+};
+
+} // namespace zevo
