@@ -27,9 +27,9 @@ constexpr const char* WebSource = "Веб-анкета";
 // An expert's name becomes a file name as it is: a name that the file name would have to change (a
 // "/" or "\", a control character, any character a file name cannot hold) is refused, not rewritten.
 Status CheckExpertName(const std::string& name) {
-    if (name.empty() || name.front() == ' ' || name.back() == ' ' || name.back() == '.') {
+    if (name.empty() || name.front() == ' ' || name.back() == ' ') {
         return Error{
-            Tr("the expert's name \"{0}\" is empty or begins or ends with a space or ends with a point",
+            Tr("the expert's name \"{0}\" is empty or begins or ends with a space",
                QuoteForMessage(name))};
     }
     for (const char c : name) {
