@@ -29,8 +29,7 @@ constexpr const char* WebSource = "Веб-анкета";
 Status CheckExpertName(const std::string& name) {
     if (name.empty() || name.front() == ' ' || name.back() == ' ') {
         return Error{
-            Tr("the expert's name \"{0}\" is empty or begins or ends with a space",
-               QuoteForMessage(name))};
+            Tr("the expert's name \"{0}\" is empty or begins or ends with a space", QuoteForMessage(name))};
     }
     for (const char c : name) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f ||

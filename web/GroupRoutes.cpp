@@ -193,6 +193,7 @@ HttpResponse Router::GroupOutput(const HttpRequest& request, bool dataFile, cons
         return *refused;
     }
     AnalysisOptions options;
+    options.baselineCache = &baselines_;
     if (std::optional<HttpResponse> refused = ReadOptions(request, options)) {
         return *refused;
     }

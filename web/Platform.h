@@ -4,6 +4,10 @@
 #include <memory>
 #include <string>
 
+namespace httplib {
+class Server;
+}
+
 namespace zevo {
 
 // Waits for the signals that ask the server to stop (SIGINT and SIGTERM; Ctrl+C and the console closing
@@ -22,6 +26,10 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Makes the listening socket the only one on its address: a second server on the same port is refused
+// rather than sharing it (the library's default on Linux is SO_REUSEPORT).
+void MakeListeningSocketExclusive(httplib::Server& server);
 
 // Opens `url` in the user's default browser (xdg-open; the shell on Windows); false when that failed.
 bool OpenInBrowser(const std::string& url);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <httplib.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,6 +45,14 @@ void ShutdownWatch::Start(std::function<void()> stop) {
         if (!state->done.exchange(true)) {
             stop();
         }
+    });
+}
+
+void MakeListeningSocketExclusive(httplib::Server& server) {
+    server.set_socket_options([](int socket) {
+        // Only a socket in TIME_WAIT may be taken over, so that a restarted server gets its port back.
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
 }
 

@@ -58,6 +58,10 @@ void ShutdownWatch::Start(std::function<void()> stop) {
     });
 }
 
+void MakeListeningSocketExclusive(httplib::Server&) {
+    // The library's default there is SO_EXCLUSIVEADDRUSE already.
+}
+
 bool OpenInBrowser(const std::string& url) {
     const std::wstring wide = WideFromUtf8(url);
     return reinterpret_cast<INT_PTR>(

@@ -8,6 +8,7 @@
 
 #include "files/CipherKey.h"
 #include "files/UserFolders.h"
+#include "statistics/EntropyBaseline.h"
 #include "web/HttpMessage.h"
 #include "web/Invitations.h"
 
@@ -69,6 +70,8 @@ private:
 
     ServerSettings settings_;
     InvitationStore invitations_;
+    // The chance baselines of the significance tests, simulated once per size for every request.
+    EntropyBaselineCache baselines_;
 };
 
 } // namespace zevo

@@ -21,8 +21,10 @@ namespace {
 
 // At most this many connections are served at once; more wait until one ends.
 constexpr std::size_t MaxConnections = 64;
-// A client that sends nothing for this long is cut off.
-constexpr int ReadTimeoutSeconds = 10;
+// A client without a whole request is cut off after about 10 s: the library waits up to the keep-alive
+// time for a request to begin and then up to the read time for each further part of it.
+constexpr int KeepAliveSeconds = 5;
+constexpr int ReadTimeoutSeconds = 5;
 
 HttpRequest FromLibrary(const httplib::Request& request) {
     HttpRequest ours;
@@ -125,7 +127,8 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err) 
     server.set_payload_max_length(MaxCsvBodyBytes);
     server.set_read_timeout(ReadTimeoutSeconds, 0);
     server.set_write_timeout(ReadTimeoutSeconds, 0);
-    server.set_keep_alive_timeout(5);
+    server.set_keep_alive_timeout(KeepAliveSeconds);
+    MakeListeningSocketExclusive(server);
 
     const std::string bindHost = BindHost(options.listen.host);
     int port = options.listen.port;
@@ -153,14 +156,20 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err) 
         err << "zevo-pair: " << problem << "\n";
     }
     RequestLog log(err);
-    server.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
+    // Every method's every path goes to the router; the library reads the body before the handler.
+    const auto handle = [&](const httplib::Request& request, httplib::Response& response) {
         const auto start = std::chrono::steady_clock::now();
         ToLibrary(router.Handle(FromLibrary(request)), response);
         log.Took(request, std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::steady_clock::now() - start)
                               .count());
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    };
+    server.Get(".*", handle);
+    server.Post(".*", handle);
+    server.Put(".*", handle);
+    server.Delete(".*", handle);
+    server.Patch(".*", handle);
+    server.Options(".*", handle);
     server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {
         log.Write(request, response);
     });

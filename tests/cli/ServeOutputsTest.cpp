@@ -42,15 +42,17 @@ protected:
 
     fs::path Path() const {
         const Source& source = GetParam();
-        return source.dataFile ? fixtures::SourceDir() / "examples/Data" / PathFromUtf8(std::string(source.code) + ".cry")
-                               : fixtures::SourceDir() / "examples/Groups" / PathFromUtf8(source.code);
+        return source.dataFile
+                   ? fixtures::SourceDir() / "examples/Data" / PathFromUtf8(std::string(source.code) + ".cry")
+                   : fixtures::SourceDir() / "examples/Groups" / PathFromUtf8(source.code);
     }
 
     std::string Served(const std::string& what) {
         const Source& source = GetParam();
         HttpRequest request;
         request.method = "GET";
-        request.path = std::string(source.dataFile ? "/api/data/" : "/api/groups/") + source.code + "/" + what;
+        request.path =
+            std::string(source.dataFile ? "/api/data/" : "/api/groups/") + source.code + "/" + what;
         const std::string query = source.query;
         for (std::size_t start = 0; start < query.size();) {
             const std::size_t amp = std::min(query.find('&', start), query.size());
@@ -75,7 +77,8 @@ protected:
         }
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(RunZevoPair(arguments, CliEnvironment{std::nullopt, "ru_RU", When}, out, err), 0) << err.str();
+        EXPECT_EQ(RunZevoPair(arguments, CliEnvironment{std::nullopt, "ru_RU", When}, out, err), 0)
+            << err.str();
         return output.empty() ? out.str() : ReadBytes(dir_ / output);
     }
 
@@ -88,7 +91,8 @@ TEST_P(ServeOutputs, AreTheCommandLinesBytes) {
     EXPECT_EQ(Served("report"), Command({"report"}));
     EXPECT_EQ(Served("report.rtf"), Command({"report"}, "report.rtf"));
     for (const char* kind : {"ranking", "importance", "scale", "shares", "experts", "agreement"}) {
-        EXPECT_EQ(Served(std::string("charts/") + kind + ".svg"), Command({"chart", "--kind", kind}, "chart.svg"))
+        EXPECT_EQ(Served(std::string("charts/") + kind + ".svg"),
+                  Command({"chart", "--kind", kind}, "chart.svg"))
             << kind;
     }
 }
@@ -99,13 +103,16 @@ TEST_P(ServeOutputs, TheCsvIsTheExportsBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Web, ServeOutputs,
-    testing::Values(Source{"Energy15", false, "", {}}, Source{"Кофейня", false, "", {}}, Source{"Laptops", false, "", {}},
-                    Source{"Energy15", true, "", {}}, Source{"Кофейня", true, "", {}}, Source{"Laptops", true, "", {}},
-                    Source{"Energy15", false, "outlier=1,5&statistics=1", {"--outlier", "1,5", "--statistics"}},
-                    Source{"Кофейня", true, "outlier=3", {"--outlier", "3"}},
-                    Source{"Laptops", false, "statistics=1", {"--statistics"}}));
+INSTANTIATE_TEST_SUITE_P(Web, ServeOutputs,
+                         testing::Values(Source{"Energy15", false, "", {}}, Source{"Кофейня", false, "", {}},
+                                         Source{"Laptops", false, "", {}}, Source{"Energy15", true, "", {}},
+                                         Source{"Кофейня", true, "", {}}, Source{"Laptops", true, "", {}},
+                                         Source{"Energy15",
+                                                false,
+                                                "outlier=1,5&statistics=1",
+                                                {"--outlier", "1,5", "--statistics"}},
+                                         Source{"Кофейня", true, "outlier=3", {"--outlier", "3"}},
+                                         Source{"Laptops", false, "statistics=1", {"--statistics"}}));
 
 } // namespace
 } // namespace zevo

@@ -16,8 +16,8 @@ namespace zevo {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using fixtures::WebFixture;
+using nlohmann::json;
 
 class Questionnaire : public testing::Test {
 protected:
@@ -30,8 +30,8 @@ protected:
     }
 
     std::string Invite(const std::string& expert, const std::string& code) {
-        const HttpResponse invited = web.Send(web.Analyst(
-            "POST", "/api/groups/Чай/invitations", json{{"expert", expert}, {"code", code}}.dump()));
+        const HttpResponse invited = web.Send(web.Analyst("POST", "/api/groups/Чай/invitations",
+                                                          json{{"expert", expert}, {"code", code}}.dump()));
         EXPECT_EQ(invited.status, 201) << invited.body;
         const json body = json::parse(invited.body);
         EXPECT_EQ(body["url"], "http://127.0.0.1:8421/q/" + body["token"].get<std::string>());
@@ -51,8 +51,9 @@ protected:
     }
 
     int Answer(std::size_t k, const std::string& choice) {
-        return web.Send(Expert("PUT", "/api/q/" + token + "/answers/" + std::to_string(k),
-                               json{{"choice", choice}}.dump()))
+        return web
+            .Send(Expert("PUT", "/api/q/" + token + "/answers/" + std::to_string(k),
+                         json{{"choice", choice}}.dump()))
             .status;
     }
 
@@ -117,8 +118,8 @@ TEST_F(Questionnaire, WritesTheAnswerFileAsTheDesktopQuestionnaireDoes) {
             EXPECT_EQ(state["questions"][k]["left"], asked[k].swapped ? pair.second : pair.first);
         }
     }
-    const std::string expected = today.substr(0, today.find(' ')) + "\r\n7\r\nИванов И.И.\r\n" + ProgramLine() +
-                                 "\r\nВеб-анкета\r\n" + seedForm +
+    const std::string expected = today.substr(0, today.find(' ')) + "\r\n7\r\nИванов И.И.\r\n" +
+                                 ProgramLine() + "\r\nВеб-анкета\r\n" + seedForm +
                                  "\r\n\r\n\r\n\r\n4\r\n6\r\nЗелёный\r\nЧёрный\r\nБелый\r\nУлун\r\n111111\r\n";
     EXPECT_EQ(plain, expected);
 
@@ -128,7 +129,8 @@ TEST_F(Questionnaire, WritesTheAnswerFileAsTheDesktopQuestionnaireDoes) {
     EXPECT_EQ(web.Send(Expert("POST", "/api/q/" + token + "/finish")).status, 409);
     // The group now opens with the expert in it.
     const HttpResponse groups = web.Send(web.Analyst("GET", "/api/groups"));
-    EXPECT_NE(groups.body.find(R"({"code":"Чай","experts":1,"kind":"folder","objects":4})"), std::string::npos)
+    EXPECT_NE(groups.body.find(R"({"code":"Чай","experts":1,"kind":"folder","objects":4})"),
+              std::string::npos)
         << groups.body;
 }
 
@@ -170,18 +172,21 @@ TEST_F(Questionnaire, TheAnalystReopensOrWithdrawsAnInvitation) {
 }
 
 TEST_F(Questionnaire, RefusesASecondExpertOfOneNameAndASixteenth) {
-    EXPECT_EQ(web.Send(web.Analyst("POST", "/api/groups/Чай/invitations", R"({"expert": "Иванов И.И."})")).status,
-              409);
+    EXPECT_EQ(
+        web.Send(web.Analyst("POST", "/api/groups/Чай/invitations", R"({"expert": "Иванов И.И."})")).status,
+        409);
     for (int k = 2; k <= 15; ++k) {
         Invite("Эксперт " + std::to_string(k), std::to_string(k));
     }
-    EXPECT_EQ(web.Send(web.Analyst("POST", "/api/groups/Чай/invitations", R"({"expert": "Шестнадцатый"})")).status,
-              409);
+    EXPECT_EQ(
+        web.Send(web.Analyst("POST", "/api/groups/Чай/invitations", R"({"expert": "Шестнадцатый"})")).status,
+        409);
 }
 
 TEST_F(Questionnaire, RefusesAnswersThatAreNoAnswers) {
     EXPECT_EQ(Answer(6, "left"), 404) << "past the last question";
-    EXPECT_EQ(web.Send(Expert("PUT", "/api/q/" + token + "/answers/-1", R"({"choice": "left"})")).status, 404);
+    EXPECT_EQ(web.Send(Expert("PUT", "/api/q/" + token + "/answers/-1", R"({"choice": "left"})")).status,
+              404);
     EXPECT_EQ(web.Send(Expert("PUT", "/api/q/" + token + "/answers/0", R"({"choice": "both"})")).status, 400);
     EXPECT_EQ(web.Send(Expert("PUT", "/api/q/" + token + "/answers/0", R"(["left"])")).status, 400);
     EXPECT_EQ(State()["answers"][0], nullptr);
