@@ -101,7 +101,14 @@ bool Router::IsAnalyst(const HttpRequest& request) const {
 HttpResponse Router::Handle(const HttpRequest& request) {
     HttpResponse response;
     try {
-        response = Route(request);
+        if (request.method == "HEAD") {
+            // What a GET would give; the HTTP library sends the headers only.
+            HttpRequest get = request;
+            get.method = "GET";
+            response = Route(get);
+        } else {
+            response = Route(request);
+        }
     } catch (const std::exception& error) {
         // A handler's failure is this request's, never the server's.
         response = ErrorResponse(500, error.what());
@@ -240,8 +247,16 @@ HttpResponse Router::RouteExpert(const HttpRequest& request, const std::vector<s
         if (request.method != "GET") {
             return ErrorResponse(405, Tr("a page is only read"));
         }
-        if (const std::optional<PageAsset> asset = ExpertAsset(rest.empty() ? "questionnaire.html" : rest[0]);
-            asset && rest.size() <= 1) {
+        if (rest.empty()) {
+            // The page's own files are beside it, below /q/TOKEN/.
+            HttpResponse response;
+            response.status = 303;
+            response.headers.emplace_back("Location", "/q/" + token + "/");
+            return response;
+        }
+        if (const std::optional<PageAsset> asset =
+                ExpertAsset(rest[0].empty() ? "questionnaire.html" : rest[0]);
+            asset && rest.size() == 1) {
             return Asset(*asset);
         }
         return ErrorResponse(404, Tr("no such page"));

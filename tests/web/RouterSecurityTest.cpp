@@ -184,7 +184,13 @@ TEST(RouterTokens, AnExpertsTokenOpensOnlyItsOwnQuestionnaire) {
         web.Send(web.Analyst("POST", "/api/groups/Laptops/invitations", R"({"expert": "Ann"})"));
     ASSERT_EQ(invited.status, 201) << invited.body;
     const std::string token = nlohmann::json::parse(invited.body)["token"];
-    for (const std::string path : {"/q/" + token, "/api/q/" + token, "/q/" + token + "/questionnaire.js"}) {
+    HttpRequest link = web.Analyst("GET", "/q/" + token);
+    Drop(link, "authorization");
+    const HttpResponse redirect = web.Send(link);
+    EXPECT_EQ(redirect.status, 303);
+    EXPECT_EQ(HeaderOf(redirect, "Location"), "/q/" + token + "/");
+    for (const std::string path :
+         {"/q/" + token + "/", "/api/q/" + token, "/q/" + token + "/questionnaire.js"}) {
         HttpRequest own = web.Analyst("GET", path);
         Drop(own, "authorization");
         EXPECT_EQ(web.Send(own).status, 200) << path;
