@@ -26,11 +26,14 @@ zevo_need_packages() {
 
 # What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language;
 # gettext: msgfmt compiles the programs' Russian messages, xgettext and msgmerge extract and check them;
-# pkg-config finds libxlsxwriter, whose link line names zlib without its package depending on zlib1g-dev).
+# pkg-config finds libxlsxwriter, whose link line names zlib without its package depending on zlib1g-dev;
+# libcpp-httplib-dev: the web server of zevo-pair serve).
 zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev qt6-translations-l10n
-    fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev gettext)
-# What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark).
-zevo_test_packages=(poppler-utils python3-openpyxl)
+    fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev gettext libcpp-httplib-dev)
+# What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark), and
+# the browser that the pages of zevo-pair serve are tested in (driven by the npm package playwright-core,
+# which scripts/test installs from tests/browser/package-lock.json).
+zevo_test_packages=(poppler-utils python3-openpyxl chromium nodejs npm)
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
 # build for Windows, and Wine to run the results.

@@ -185,12 +185,18 @@ async function showGroup(kind, code) {
   const problem = element("div", { class: "status" });
   const query = () => `?outlier=${encodeURIComponent(String(state.factor))}${state.statistics ? "&statistics=1" : ""}`;
 
+  let generation = 0; // a later refresh makes what an earlier one still fetches go nowhere
+
   async function refresh() {
+    const mine = ++generation;
     problem.replaceChildren();
     report.textContent = "Загрузка…";
     try {
-      report.textContent = await api("GET", `${base(kind, code)}/report${query()}`);
+      const text = await api("GET", `${base(kind, code)}/report${query()}`);
+      if (mine !== generation) return;
+      report.textContent = text;
     } catch (error) {
+      if (mine !== generation) return;
       report.textContent = "";
       showError(problem, error);
       return;
@@ -203,7 +209,7 @@ async function showGroup(kind, code) {
     for (const [extension, label] of [["xlsx", "Книга Excel"], ["pdf", "Отчёт PDF"]]) {
       const path = `${base(kind, code)}/report.${extension}${query()}`;
       fetch(path, { method: "HEAD" }).then((response) => {
-        if (response.ok) downloads.append(download(path, label, `${code} Pair.${extension}`));
+        if (response.ok && mine === generation) downloads.append(download(path, label, `${code} Pair.${extension}`));
       });
     }
     charts.replaceChildren(...Charts.map(([name, title]) => {
@@ -215,7 +221,7 @@ async function showGroup(kind, code) {
         picture.removeAttribute("height");
         picture.setAttribute("role", "img");
         picture.setAttribute("aria-label", title);
-        figure.replaceChildren(picture, element("figcaption", {}, title));
+        figure.replaceChildren(picture);
       }, (error) => showError(figure, error));
       return figure;
     }));

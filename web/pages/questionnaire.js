@@ -176,7 +176,7 @@ function showSummary() {
   main.replaceChildren(element("div", { class: "card summary" },
     element("h1", {}, "Итог"),
     element("table", { class: "ranking" },
-      element("thead", {}, element("tr", {}, element("th", {}, "Место"), element("th", {}, "Объект"), element("th", {}, "Баллы"))),
+      element("thead", {}, element("tr", {}, element("th", { class: "number" }, "Место"), element("th", {}, "Объект"), element("th", { class: "number" }, "Баллы"))),
       element("tbody", {}, ...rows)),
     element("p", { id: "triads" }, text.join("")),
     shown.length ? element("ul", { class: "cycles" }, ...shown) : null,
