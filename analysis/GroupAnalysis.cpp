@@ -1,5 +1,7 @@
 #include "analysis/GroupAnalysis.h"
 
+#include <utility>
+
 #include "analysis/AnalysisRun.h"
 #include "files/FileIO.h"
 #include "files/LineBuffer.h"
@@ -10,12 +12,13 @@ Result<GroupAnalysis> AnalyseGroupAt(const std::filesystem::path& path, const An
                                      const CipherKey& key, const LocaleServices& locale) {
     GroupAnalysis analysis;
     LineBuffer buffer;
+    // The loader's messages name the file they are about already.
     if (Status loaded = LoadGroup(path, key, locale, buffer, analysis.group); !loaded) {
         return loaded.error();
     }
-    AnalysisInput input{analysis.group.rows, analysis.group.groupCode, options.outlierFactor};
-    input.statistics = options.statistics;
-    input.baselineCache = options.baselineCache;
+    const LoadedGroup& group = analysis.group;
+    const AnalysisInput input{group.rows, group.groupCode, options.outlierFactor, options.statistics,
+                              options.baselineCache};
     Result<AnalysisResults> results = ComputeAnalysis(analysis.group.state, input, locale);
     if (!results) {
         return Error{DisplayPath(path) + ": " + results.error().message};

@@ -12,22 +12,25 @@
 
 namespace zevo {
 
-// How a group is analysed: the outlier factor, whether the significance tests are added, and a cache of
-// the entropy baselines kept from run to run (none: simulated every run).
+// The one way into an analysis for every caller that starts from a path: the command line's report,
+// chart and batch, the web server and the fuzz targets. (The window loads row by row as the user
+// watches and runs the same steps over its own state.)
+
+// How a group is analysed.
 struct AnalysisOptions {
     double outlierFactor = DefaultOutlierFactor;
-    bool statistics = false;
-    EntropyBaselineCache* baselineCache = nullptr;
+    bool statistics = false; // add the significance tests and scale models (results.statistics)
+    EntropyBaselineCache* baselineCache = nullptr; // none: the chance baseline is simulated every run
 };
 
-// A loaded group and the results of its analysis.
+// A group opened and analysed.
 struct GroupAnalysis {
-    LoadedGroup group;
+    LoadedGroup group; // state, rows, group code (analysis/GroupSource.h)
     AnalysisResults results;
 };
 
-// Loads the group at `path` as the window does (a group folder, an answer file in one, or a group data
-// file) and analyses it. Refused, with a message naming the file, when it does not load or validate.
+// Opens PATH (a group folder, an answer file in one, or a group data file) and analyses it; an error names
+// the path.
 Result<GroupAnalysis> AnalyseGroupAt(const std::filesystem::path& path, const AnalysisOptions& options,
                                      const CipherKey& key, const LocaleServices& locale);
 

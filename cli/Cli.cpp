@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <ostream>
@@ -11,11 +12,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "analysis/AnalysisRun.h"
 #include "analysis/BatchReports.h"
 #include "analysis/ExcelWorkbook.h"
+#include "analysis/GroupAnalysis.h"
 #include "analysis/GroupSource.h"
 #include "analysis/OutlierFactorText.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ResultsJson.h"
 #include "charts/ChartBuilders.h"
 #include "charts/ReportDocument.h"
@@ -86,6 +88,13 @@ struct Options {
 
 class Invocation;
 
+// What a report of one group writes: the text report or JSON, or a document of the results ("xlsx" or
+// "pdf").
+struct ReportOutput {
+    ResultsFormat format = ResultsFormat::Text;
+    std::string_view document;
+};
+
 // Options that take no value: present or not.
 constexpr std::string_view kFlags[] = {"--statistics", "--open"};
 
@@ -128,8 +137,10 @@ private:
     int Version();
     int Paths();
     int Report(const Options& options);
+    int EmitResults(const Options& options, const AnalysisResults& results, const ReportOutput& output,
+                    const LocaleServices& locale);
     int Chart(const Options& options);
-    int ReportMany(const Options& options, double outlier, ResultsFormat format);
+    int ReportMany(const Options& options, const AnalysisOptions& analysis, ResultsFormat format);
     int Decipher(const Options& options);
     int Encipher(const Options& options);
     int Pack(const Options& options);
@@ -143,8 +154,9 @@ private:
     Result<std::string> Render(const RenderJob& job);
     // Checks that the command got exactly one path.
     std::optional<int> NeedOnePath(const Options& options);
-    // Refuses an --output that is one of `inputs`, which writing would destroy before it was read.
-    std::optional<int> RefuseOutputOverInput(const Options& options, const std::vector<fs::path>& inputs);
+    // Opens and analyses the group of the command's one path, after the checks before reading.
+    Result<GroupAnalysis> AnalyseOnePath(const Options& options, const AnalysisOptions& analysis,
+                                         const LocaleServices& locale);
 
     const CliEnvironment& environment_;
     std::ostream& out_;
@@ -377,16 +389,37 @@ std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& 
     return {path};
 }
 
-std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
-                                                     const std::vector<fs::path>& inputs) {
+// The checks every command makes before it reads PATH, in this order: PATH exists, then --output (when
+// given) is none of the files that reading PATH reads, which writing it would destroy before they were read.
+Status CheckBeforeReading(const Options& options, const fs::path& path,
+                          const std::function<std::vector<fs::path>()>& inputs) {
+    if (Status exists = CheckPathExists(path); !exists) {
+        return exists;
+    }
     const std::string* output = options.Get("--output");
     if (output == nullptr) {
-        return std::nullopt;
+        return {};
     }
-    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), inputs); !distinct) {
-        return Refused(distinct.error());
+    return CheckOutputIsNotInput(PathFromUtf8(*output), inputs());
+}
+
+// The same for a PATH read as one file.
+Status CheckFileBeforeReading(const Options& options, const fs::path& path) {
+    return CheckBeforeReading(options, path, [&] { return std::vector<fs::path>{path}; });
+}
+
+// The same for a PATH read as a group: its folder's answer files, or the group data file.
+Status CheckGroupBeforeReading(const Options& options, const fs::path& path, const LocaleServices& locale) {
+    return CheckBeforeReading(options, path, [&] { return InputsOfGroup(path, locale); });
+}
+
+Result<GroupAnalysis> Invocation::AnalyseOnePath(const Options& options, const AnalysisOptions& analysis,
+                                                 const LocaleServices& locale) {
+    const fs::path path = PathFromUtf8(options.operands[0]);
+    if (Status checked = CheckGroupBeforeReading(options, path, locale); !checked) {
+        return checked.error();
     }
-    return std::nullopt;
+    return AnalyseGroupAt(path, analysis, key_, locale);
 }
 
 // Which folders these are, in a line.
@@ -444,81 +477,90 @@ int Invocation::Emit(const Options& options, std::string_view fileBytes, std::st
     return kSuccess;
 }
 
-int Invocation::Report(const Options& options) {
-    double outlier = DefaultOutlierFactor;
+Result<AnalysisOptions> AnalysisOptionsOf(const Options& options) {
+    AnalysisOptions analysis;
     if (const std::string* text = options.Get("--outlier")) {
         Result<double> parsed = ParseOutlierFactor(*text);
         if (!parsed) {
-            return Usage(parsed.error().message);
+            return parsed.error();
         }
-        outlier = parsed.value();
+        analysis.outlierFactor = parsed.value();
     }
-    ResultsFormat format = ResultsFormat::Text;
-    std::string_view document; // "xlsx" or "pdf": a file of the results beside text and JSON
+    analysis.statistics = options.Get("--statistics") != nullptr;
+    return analysis;
+}
+
+Result<ReportOutput> ReportOutputOf(const Options& options) {
+    ReportOutput output;
     if (const std::string* text = options.Get("--format")) {
         if (*text == "json") {
-            format = ResultsFormat::Json;
+            output.format = ResultsFormat::Json;
         } else if (*text == "xlsx" || *text == "pdf") {
-            document = *text;
+            output.document = *text;
         } else if (*text != "text") {
-            return Usage(Tr("the format \"{0}\" is not text, json, xlsx or pdf", QuoteForMessage(*text)));
+            return Error{Tr("the format \"{0}\" is not text, json, xlsx or pdf", QuoteForMessage(*text))};
         }
     }
     if (options.Get("--output-dir")) {
         if (options.Get("--output")) {
-            return Usage(Tr("--output and --output-dir exclude each other"));
+            return Error{Tr("--output and --output-dir exclude each other")};
         }
-        if (!document.empty()) {
-            return Usage(Tr("--output-dir writes text or json, not {0}", document));
+        if (!output.document.empty()) {
+            return Error{Tr("--output-dir writes text or json, not {0}", output.document)};
         }
-        return ReportMany(options, outlier, format);
+        return output;
     }
-    if (!document.empty() && !options.Get("--output")) {
-        return Usage(Tr("--format {0} needs --output FILE", document));
+    if (!output.document.empty() && !options.Get("--output")) {
+        return Error{Tr("--format {0} needs --output FILE", output.document)};
     }
     if (options.Get("--jobs")) {
-        return Usage(Tr("--jobs goes with --output-dir"));
+        return Error{Tr("--jobs goes with --output-dir")};
+    }
+    return output;
+}
+
+int Invocation::Report(const Options& options) {
+    Result<AnalysisOptions> analysis = AnalysisOptionsOf(options);
+    if (!analysis) {
+        return Usage(analysis.error().message);
+    }
+    Result<ReportOutput> output = ReportOutputOf(options);
+    if (!output) {
+        return Usage(output.error().message);
+    }
+    if (options.Get("--output-dir")) {
+        return ReportMany(options, analysis.value(), output->format);
     }
     if (std::optional<int> usage = NeedOnePath(options)) {
         return *usage;
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = PathFromUtf8(options.operands[0]);
-    if (Status exists = CheckPathExists(path); !exists) {
-        return Refused(exists.error());
+    Result<GroupAnalysis> group = AnalyseOnePath(options, analysis.value(), *locale);
+    if (!group) {
+        return Refused(group.error());
     }
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
-        return *refused;
-    }
-    LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
-        return Refused(loaded.error());
-    }
-    AnalysisInput input{group.rows, group.groupCode, outlier};
-    input.statistics = options.Get("--statistics") != nullptr;
-    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
-    if (!results) {
-        return Refused(Error{DisplayPath(path) + ": " + results.error().message});
-    }
-    if (format == ResultsFormat::Json) {
-        const std::string json = ResultsToJson(results.value());
+    return EmitResults(options, group->results, output.value(), *locale);
+}
+
+int Invocation::EmitResults(const Options& options, const AnalysisResults& results,
+                            const ReportOutput& output, const LocaleServices& locale) {
+    if (output.format == ResultsFormat::Json) {
+        const std::string json = ResultsToJson(results);
         return Emit(options, json, json);
     }
-    if (document == "xlsx") {
-        Result<std::string> workbook = WriteExcelWorkbook(results.value(), locale->CurrentDateTime());
+    if (output.document == "xlsx") {
+        Result<std::string> workbook = WriteExcelWorkbook(results, locale.CurrentDateTime());
         if (!workbook) {
             return Refused(workbook.error());
         }
         return Emit(options, workbook.value(), {});
     }
     ReportLines report;
-    WriteReport(results.value(), *locale, report);
-    if (document == "pdf") {
+    WriteReport(results, locale, report);
+    if (output.document == "pdf") {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
-        Result<std::string> pdf =
-            Render(ReportDocumentJob(lines, ChartDataFromResults(results.value(), locale->DecimalSeparator()),
-                                     locale->CurrentDateTime()));
+        Result<std::string> pdf = Render(ReportDocumentJob(
+            lines, ChartDataFromResults(results, locale.DecimalSeparator()), locale.CurrentDateTime()));
         if (!pdf) {
             return Refused(pdf.error());
         }
@@ -544,15 +586,6 @@ std::optional<std::pair<int, int>> ParseChartSize(const std::string& text) {
         return std::nullopt;
     }
     return std::pair{width, height};
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) {
-        return false;
-    }
-    return std::ranges::equal(text.substr(text.size() - suffix.size()), suffix, [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
 }
 
 Result<std::string> Invocation::Render(const RenderJob& job) {
@@ -590,8 +623,8 @@ int Invocation::Chart(const Options& options) {
     if (!output) {
         return Usage(Tr("chart needs --output FILE.svg or FILE.png"));
     }
-    const bool svg = EndsWithNoCase(*output, ".svg");
-    if (!svg && !EndsWithNoCase(*output, ".png")) {
+    const bool svg = EndsWithAsciiNoCase(*output, ".svg");
+    if (!svg && !EndsWithAsciiNoCase(*output, ".png")) {
         return Usage(Tr("the chart's file \"{0}\" must end in .svg or .png", QuoteForMessage(*output)));
     }
     std::pair<int, int> size{static_cast<int>(DefaultChartWidth), static_cast<int>(DefaultChartHeight)};
@@ -604,32 +637,17 @@ int Invocation::Chart(const Options& options) {
         }
         size = *parsed;
     }
-    double outlier = DefaultOutlierFactor;
-    if (const std::string* text = options.Get("--outlier")) {
-        Result<double> parsed = ParseOutlierFactor(*text);
-        if (!parsed) {
-            return Usage(parsed.error().message);
-        }
-        outlier = parsed.value();
+    Result<AnalysisOptions> analysis = AnalysisOptionsOf(options);
+    if (!analysis) {
+        return Usage(analysis.error().message);
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = PathFromUtf8(options.operands[0]);
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
-        return *refused;
-    }
-    LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
-        return Refused(loaded.error());
-    }
-    AnalysisInput input{group.rows, group.groupCode, outlier};
-    input.statistics = options.Get("--statistics") != nullptr;
-    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
-    if (!results) {
-        return Refused(Error{DisplayPath(path) + ": " + results.error().message});
+    Result<GroupAnalysis> group = AnalyseOnePath(options, analysis.value(), *locale);
+    if (!group) {
+        return Refused(group.error());
     }
     const ChartScene scene = BuildChart(
-        *kind, ChartDataFromResults(results.value(), locale->DecimalSeparator()), size.first, size.second);
+        *kind, ChartDataFromResults(group->results, locale->DecimalSeparator()), size.first, size.second);
     if (svg) {
         return Emit(options, WriteSvg(scene), {});
     }
@@ -642,7 +660,7 @@ int Invocation::Chart(const Options& options) {
     return Emit(options, png.value(), {});
 }
 
-int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat format) {
+int Invocation::ReportMany(const Options& options, const AnalysisOptions& analysis, ResultsFormat format) {
     BatchRequest request;
     for (const std::string& operand : options.operands) {
         request.paths.push_back(PathFromUtf8(operand));
@@ -670,8 +688,8 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
         }
     }
     request.format = format;
-    request.outlierFactor = outlier;
-    request.statistics = options.Get("--statistics") != nullptr;
+    request.outlierFactor = analysis.outlierFactor;
+    request.statistics = analysis.statistics;
     request.localeId = environment_.localeId;
     request.fixedTime = environment_.fixedTime;
 
@@ -703,8 +721,8 @@ int Invocation::Decipher(const Options& options) {
         return *usage;
     }
     const fs::path input = PathFromUtf8(options.operands[0]);
-    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
-        return *refused;
+    if (Status checked = CheckFileBeforeReading(options, input); !checked) {
+        return Refused(checked.error());
     }
     // The longest text one call deciphers, with room for a final line break.
     Result<std::string> text = ReadWholeFile(input, 2 * Pc1MaxDecipherBytes + 2);
@@ -720,8 +738,8 @@ int Invocation::Encipher(const Options& options) {
         return *usage;
     }
     const fs::path input = PathFromUtf8(options.operands[0]);
-    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
-        return *refused;
+    if (Status checked = CheckFileBeforeReading(options, input); !checked) {
+        return Refused(checked.error());
     }
     Result<std::string> plain = ReadWholeFile(input, Pc1MaxEncipherBytes);
     if (!plain) {
@@ -741,11 +759,8 @@ int Invocation::Pack(const Options& options) {
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
     const fs::path path = PathFromUtf8(options.operands[0]);
-    if (Status exists = CheckPathExists(path); !exists) {
-        return Refused(exists.error());
-    }
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
-        return *refused;
+    if (Status checked = CheckGroupBeforeReading(options, path, *locale); !checked) {
+        return Refused(checked.error());
     }
     const std::optional<fs::path> folder = GroupFolderOf(path);
     if (!folder) {
@@ -786,9 +801,9 @@ int Invocation::Export(const Options& options) {
         return Usage(Tr("export needs --output FILE.csv"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    if (std::optional<int> refused =
-            RefuseOutputOverInput(options, InputsOfGroup(PathFromUtf8(options.operands[0]), *locale))) {
-        return *refused;
+    if (Status checked = CheckGroupBeforeReading(options, PathFromUtf8(options.operands[0]), *locale);
+        !checked) {
+        return Refused(checked.error());
     }
     return RunExportCommand(options.operands[0], *output, key_, *locale, err_);
 }

@@ -44,9 +44,7 @@ std::string HeaderKey(std::string_view text) {
     std::string key;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 'A' && b <= 'Z') {
-            key += static_cast<char>(b - 'A' + 'a');
-        } else if (b == 0xD0 && i + 1 < text.size()) {
+        if (b == 0xD0 && i + 1 < text.size()) {
             const auto c = static_cast<unsigned char>(text[++i]);
             if (c >= 0x90 && c <= 0x9F) { // А to П
                 key += '\xD0';
@@ -61,7 +59,7 @@ std::string HeaderKey(std::string_view text) {
                 key += static_cast<char>(c);
             }
         } else {
-            key += static_cast<char>(b);
+            key += AsciiLower(text[i]);
         }
     }
     return key;
@@ -171,14 +169,6 @@ char DetectSeparator(std::string_view text) {
         }
     }
     return ',';
-}
-
-fs::path PathOfUtf8(const std::string& text) {
-#ifdef _WIN32
-    return fs::path(std::u8string(text.begin(), text.end()));
-#else
-    return fs::path(text);
-#endif
 }
 
 std::string Quoted(std::string_view text) {
@@ -540,7 +530,7 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
     std::vector<std::pair<fs::path, std::string>> files;
     for (const ImportedExpert& expert : group->experts) {
         AnswerFileContents contents{expert.row, group->objectNames, "Импорт CSV", ""};
-        const fs::path file = folder / PathOfUtf8(expert.fileName);
+        const fs::path file = folder / PathFromUtf8(expert.fileName);
         if (Status checked = CheckAnswerFileContents(contents); !checked) {
             return Error{DisplayPath(csvFile) + ": " + checked.error().message};
         }

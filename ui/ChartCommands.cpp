@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 
 #include "analysis/ExcelWorkbook.h"
 #include "charts/ReportDocument.h"
@@ -36,7 +35,7 @@ std::size_t IndexOf(ChartKind kind) {
 ChartCommands::ChartCommands(TForm1& form, const LocaleServices& locale, FileDialogs& dialogs,
                              MessageBoxes& messages)
     : form_(form), locale_(locale), dialogs_(dialogs), messages_(messages) {
-    Menu = new QMenu(QStringLiteral("Диаграммы"), form.MainMenu1);
+    Menu = new QMenu(QStringLiteral("Диаграммы"), form.menuBar());
     Menu->setObjectName("mmCharts");
     for (const ChartKind kind : AllChartKinds) {
         QAction* action = Menu->addAction(Text(ChartKindCaption(kind)) + QStringLiteral("…"));
@@ -54,8 +53,8 @@ ChartCommands::ChartCommands(TForm1& form, const LocaleServices& locale, FileDia
     for (QAction* action : Menu->actions()) {
         action->setEnabled(false);
     }
-    QAction* before = form.mmHelp ? form.mmHelp->menuAction() : nullptr;
-    form.MainMenu1->insertMenu(before, Menu);
+    QAction* before = form.HelpMenu() ? form.HelpMenu()->menuAction() : nullptr;
+    form.menuBar()->insertMenu(before, Menu);
     connect(&form, &TForm1::analysisFinished, this, &ChartCommands::Refresh);
     connect(&form, &TForm1::groupLoadStarted, this, &ChartCommands::Clear);
 }
@@ -157,7 +156,7 @@ void ChartCommands::SavePdf() {
         return;
     }
     // The report as the report area shows it, edits included, as Save writes it.
-    const std::vector<std::string> lines = SplitReportText(form_.meResult->toPlainText().toStdString());
+    const std::vector<std::string> lines = SplitReportText(form_.ReportText().toStdString());
     const QByteArray pdf = ReportPdf(ReportDocumentJob(lines, Data(), locale_.CurrentDateTime()));
     const Status written =
         pdf.isEmpty()

@@ -50,7 +50,7 @@ CollectCommands::CollectCommands(TForm1* form, const LocaleServices& locale, Fil
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    QMenu* menu = form_->mmGroup;
+    QMenu* menu = form_->DataMenu();
     menu->addSeparator();
     menu->addAction(command(mmNewGroup, "mmNewGroup", "Новая группа…", &CollectCommands::mmNewGroupClick));
     menu->addAction(command(mmQuestionnaire, "mmQuestionnaire", "Анкета эксперта…",

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "analysis/AnalysisRun.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ExcelWorkbook.h"
 #include "analysis/GroupAnalysis.h"
 #include "analysis/GroupSource.h"

@@ -32,10 +32,10 @@ protected:
 };
 
 TEST_F(ChartMenuTest, SitsBeforeHelpAndWaitsForAnAnalysedGroup) {
-    const QList<QAction*> bar = form().MainMenu1->actions();
+    const QList<QAction*> bar = form().menuBar()->actions();
     const auto charts = std::ranges::find(bar, commands_->Menu->menuAction());
     ASSERT_NE(charts, bar.end());
-    EXPECT_EQ(*(charts + 1), form().mmHelp->menuAction());
+    EXPECT_EQ(*(charts + 1), Menu("mmHelp")->menuAction());
     EXPECT_EQ(commands_->Menu->title(), "Диаграммы");
     QStringList captions;
     for (QAction* action : commands_->Menu->actions()) {
@@ -72,8 +72,8 @@ TEST_F(ChartMenuTest, EachItemOpensItsOwnWindowThatFollowsEveryRun) {
     EXPECT_EQ(commands_->Window(ChartKind::Ranking), ranking); // shown again, not a second one
 
     // A run under another group name redraws every open window.
-    form().edCodeGroup->setText("Новая");
-    form().bbValueExtrim->click();
+    Field("edCodeGroup")->setText("Новая");
+    Control<QPushButton>("bbValueExtrim")->click();
     for (const ChartKind kind : AllChartKinds) {
         EXPECT_TRUE(commands_->Window(kind)->windowTitle().endsWith(" — Новая"));
         const ChartScene scene = commands_->Window(kind)->Canvas()->Scene();
@@ -89,10 +89,10 @@ TEST_F(ChartMenuTest, TheScaleAndTheExpertsShowTheStatisticsWhenTheyAreAsked) {
     commands_->ChartActions[static_cast<std::size_t>(ChartKind::Scale)]->trigger();
     ChartCanvas* scale = commands_->Window(ChartKind::Scale)->Canvas();
     EXPECT_EQ(scale->Scene().title, "Шкала объектов по вероятностной модели");
-    form().mmStatistics->trigger(); // Проверка значимости: on, and the group runs again
+    Action("mmStatistics")->trigger(); // Проверка значимости: on, and the group runs again
     ASSERT_TRUE(commands_->Results()->statistics);
     EXPECT_EQ(scale->Scene().title, "Шкала объектов (модель Терстоуна–Мостеллера)");
-    form().mmStatistics->trigger();
+    Action("mmStatistics")->trigger();
     EXPECT_FALSE(commands_->Results()->statistics);
 }
 
@@ -164,20 +164,20 @@ TEST_F(ChartMenuTest, LoadingAnotherGroupTakesTheEarlierResultsAway) {
     const std::filesystem::path data = ProgramFolder() / "Data" / "G8.cry";
     OpenThroughDialog(other / "A2Pair.cry");
     dialogs_.answers.push_back(TextOf(data));
-    form().mmSaveData->trigger();
+    Action("mmSaveData")->trigger();
     OpenTestGroup();
     commands_->ChartActions[0]->trigger();
     ASSERT_TRUE(commands_->Window(ChartKind::Ranking)->isVisible());
 
     dialogs_.answers.push_back(TextOf(data));
-    form().mmGroupData->trigger();
+    Action("mmGroupData")->trigger();
     EXPECT_FALSE(commands_->Results());
     EXPECT_FALSE(commands_->Window(ChartKind::Ranking)->isVisible());
     for (QAction* action : commands_->Menu->actions()) {
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     }
     // The next run shows them again, with its own results; an Open runs at once.
-    form().bbValueExtrim->click();
+    Control<QPushButton>("bbValueExtrim")->click();
     ASSERT_TRUE(commands_->Results());
     EXPECT_EQ(commands_->Results()->group.code, "G8");
     EXPECT_TRUE(commands_->ExcelAction->isEnabled());

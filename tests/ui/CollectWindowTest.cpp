@@ -127,7 +127,7 @@ protected:
 
 TEST_F(CollectWindow, TheCommandsJoinTheDataMenu) {
     QStringList captions;
-    for (QAction* action : form().mmGroup->actions()) {
+    for (QAction* action : Menu("mmGroup")->actions()) {
         if (!action->isSeparator()) {
             captions.append(action->text());
         }
@@ -136,9 +136,9 @@ TEST_F(CollectWindow, TheCommandsJoinTheDataMenu) {
                                      "Новая группа…", "Анкета эксперта…", "Импорт CSV…", "Экспорт CSV…",
                                      "Печать анкеты…", "Ввод с бланка…"}));
     if (std::getenv("ZEVO_SCREENSHOT_DIR") != nullptr) {
-        form().mmGroup->popup(form().mapToGlobal(QPoint(80, 20)));
-        Screenshot(form().mmGroup, "data-menu");
-        form().mmGroup->hide();
+        Menu("mmGroup")->popup(form().mapToGlobal(QPoint(80, 20)));
+        Screenshot(Menu("mmGroup"), "data-menu");
+        Menu("mmGroup")->hide();
     }
 }
 
@@ -436,7 +436,7 @@ TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
     EXPECT_EQ(form().State().m, 2);
     EXPECT_EQ(form().State().groupCode, "Опрос 1");
     EXPECT_EQ(form().Row(0), (ExpertRow{"Иванов", 17, "05.11.2012", "101"}));
-    EXPECT_EQ(form().edCodeGroup->text(), "Опрос 1");
+    EXPECT_EQ(Field("edCodeGroup")->text(), "Опрос 1");
 
     // A second import into the same group is refused and changes nothing; so is a code no folder takes.
     dialogs_.answers = {TextOf(csv), TextOf(csv)};
