@@ -20,11 +20,11 @@
 #include "analysis/ReportFrame.h"
 #include "analysis/ResultsJson.h"
 #include "charts/ChartBuilders.h"
+#include "charts/RenderProgram.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
 #include "cli/CollectCommands.h"
-#include "cli/RenderProgram.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/Messages.h"
@@ -589,20 +589,7 @@ std::optional<std::pair<int, int>> ParseChartSize(const std::string& text) {
 }
 
 Result<std::string> Invocation::Render(const RenderJob& job) {
-    const fs::path program = FindRenderProgram();
-    std::error_code error;
-    if (!fs::is_regular_file(program, error)) {
-        return Error{
-            Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
-    }
-    Result<std::string> drawn = RunRenderProgram(program, EncodeRenderJob(job));
-    // Only a whole PNG or PDF replaces the output file.
-    const std::string_view signature = job.output == RenderJob::Output::Png ? "\x89PNG\r\n\x1a\n" : "%PDF-";
-    if (drawn && !std::string_view(drawn.value()).starts_with(signature)) {
-        return Error{Tr("{0} gave no {1}", DisplayPath(program),
-                        job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
-    }
-    return drawn;
+    return RenderWithProgram(job);
 }
 
 int Invocation::Chart(const Options& options) {

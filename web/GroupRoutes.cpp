@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "analysis/ReportFrame.h"
 #include "analysis/ExcelWorkbook.h"
 #include "analysis/GroupAnalysis.h"
 #include "analysis/GroupSource.h"
 #include "analysis/OutlierFactorText.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ResultsJson.h"
 #include "charts/ChartBuilders.h"
+#include "charts/RenderProgram.h"
+#include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
 #include "core/Messages.h"
@@ -185,7 +187,9 @@ HttpResponse Router::GroupOutput(const HttpRequest& request, bool dataFile, cons
                what != "report.xlsx" && what != "report.pdf") {
         return ErrorResponse(404, Tr("no such address"));
     }
-    if (what == "report.pdf" || (what == "report.xlsx" && !ExcelWorkbookAvailable())) {
+    std::error_code missing;
+    if ((what == "report.pdf" && !fs::is_regular_file(FindRenderProgram(), missing)) ||
+        (what == "report.xlsx" && !ExcelWorkbookAvailable())) {
         return ErrorResponse(501, Tr("this server does not write {0}", what));
     }
     fs::path path;
@@ -226,6 +230,15 @@ HttpResponse Router::GroupOutput(const HttpRequest& request, bool dataFile, cons
     WriteReport(results, *locale, report);
     if (what == "report") {
         return BytesResponse("text/plain; charset=utf-8", JoinReportLines(report.Lines()));
+    }
+    if (what == "report.pdf") {
+        const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
+        Result<std::string> pdf = RenderWithProgram(ReportDocumentJob(
+            lines, ChartDataFromResults(results, locale->DecimalSeparator()), locale->CurrentDateTime()));
+        if (!pdf) {
+            return ErrorResponse(500, pdf.error().message);
+        }
+        return Download("application/pdf", std::move(pdf).value(), analysis->group.groupCode + " Pair.pdf");
     }
     return Download("application/rtf", EncodeReportFile(report.Lines()),
                     analysis->group.groupCode + " Pair.rtf");

@@ -146,6 +146,21 @@ TEST_F(ServeProcess, PrintsOneLineLogsWithoutTokensAndStopsCleanly) {
     ASSERT_TRUE(invited);
     ASSERT_EQ(invited->status, 201) << invited->body;
     const std::string expert = json::parse(invited->body)["token"];
+    // The documents: the workbook as --format xlsx writes it, the PDF drawn by zevo-pair-render.
+    const auto workbook = client.Get("/api/groups/Laptops/report.xlsx?outlier=1,5");
+    ASSERT_TRUE(workbook);
+    EXPECT_EQ(workbook->status, 200);
+    EXPECT_TRUE(workbook->body.starts_with("PK"));
+    EXPECT_TRUE(workbook->get_header_value("Content-Disposition")
+                    .starts_with("attachment; filename=\"Laptops Pair.xlsx\""));
+    const auto pdf = client.Get("/api/data/Laptops/report.pdf");
+    ASSERT_TRUE(pdf);
+    if (fs::exists(fixtures::BinDir() / "zevo-pair-render")) {
+        EXPECT_EQ(pdf->status, 200) << pdf->body;
+        EXPECT_TRUE(pdf->body.starts_with("%PDF-"));
+    } else {
+        EXPECT_EQ(pdf->status, 501);
+    }
     httplib::Client anonymous("127.0.0.1", server.port());
     EXPECT_EQ(anonymous.Get(("/api/q/" + expert).c_str())->status, 200);
     EXPECT_EQ(anonymous.Get("/api/groups")->status, 401);

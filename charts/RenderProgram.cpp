@@ -1,4 +1,4 @@
-#include "cli/RenderProgram.h"
+#include "charts/RenderProgram.h"
 
 #include "core/Messages.h"
 #include "files/FileIO.h"
@@ -21,6 +21,23 @@ std::filesystem::path FindRenderProgram() {
         return installed;
     }
     return beside;
+}
+
+Result<std::string> RenderWithProgram(const RenderJob& job) {
+    const std::filesystem::path program = FindRenderProgram();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(program, error)) {
+        return Error{
+            Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
+    }
+    Result<std::string> drawn = RunRenderProgram(program, EncodeRenderJob(job));
+    // Only a whole PNG or PDF replaces the output file.
+    const std::string_view signature = job.output == RenderJob::Output::Png ? "\x89PNG\r\n\x1a\n" : "%PDF-";
+    if (drawn && !std::string_view(drawn.value()).starts_with(signature)) {
+        return Error{Tr("{0} gave no {1}", DisplayPath(program),
+                        job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
+    }
+    return drawn;
 }
 
 } // namespace zevo

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "charts/RenderJob.h"
 #include "core/Result.h"
 
 namespace zevo {
@@ -19,5 +20,9 @@ std::filesystem::path FindRenderProgram();
 // what it wrote to its standard output; its messages go to this process's standard error. A program
 // that cannot start or that fails is an error naming it.
 Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input);
+
+// The PNG or PDF bytes that the drawing program makes of `job`: refused when the program is missing,
+// fails, or gives anything but a whole file of the kind asked for.
+Result<std::string> RenderWithProgram(const RenderJob& job);
 
 } // namespace zevo
