@@ -36,8 +36,33 @@ zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base
 zevo_test_packages=(poppler-utils python3-openpyxl chromium nodejs npm)
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
-# build for Windows, and Wine to run the results.
-zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64)
+# build for Windows, Wine to run the results, dpkg-source to unpack Debian source packages (the web
+# server's header-only library, whose binary package holds a build for Linux only) and curl to talk to
+# the Windows server under Wine.
+zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev curl)
+
+# zevo_fetch_debian_source PACKAGE VERSION FOLDER: the Debian source package PACKAGE of VERSION, unpacked
+# with Debian's patches into FOLDER, fetched by apt-get through a configuration of its own (deb-src entries
+# for the release and its security updates) that leaves the system's apt settings alone.
+zevo_fetch_debian_source() {
+    local package=$1 version=$2 folder=$3
+    local apt=$zevo_root/build/apt-sources
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/download"
+    local suite
+    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    cat >"$apt/sources.list" <<SOURCES
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite-updates main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $suite-security main
+SOURCES
+    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1)
+    apt-get "${options[@]}" -qq update || return 1
+    (cd "$apt/download" && apt-get "${options[@]}" -qq source --download-only "$package=$version") || return 1
+    rm -rf "$folder"
+    mkdir -p "$(dirname "$folder")"
+    dpkg-source -x "$apt/download/${package}_${version#*:}.dsc" "$folder" >/dev/null || return 1
+}
 
 zevo_jobs() { nproc 2>/dev/null || echo 2; }
 
