@@ -38,6 +38,14 @@ HttpResponse BytesResponse(std::string contentType, std::string body) {
     return response;
 }
 
+void AddSecurityHeaders(HttpResponse& response) {
+    response.headers.emplace_back("Content-Security-Policy", "default-src 'self'");
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers.emplace_back("X-Frame-Options", "DENY");
+    response.headers.emplace_back("Referrer-Policy", "no-referrer");
+    response.headers.emplace_back("Cache-Control", "no-store");
+}
+
 std::optional<HttpResponse> CheckBody(const HttpRequest& request, std::string_view type,
                                       std::size_t maxBytes) {
     const std::string* given = request.Header("content-type");

@@ -113,11 +113,7 @@ HttpResponse Router::Handle(const HttpRequest& request) {
         // A handler's failure is this request's, never the server's.
         response = ErrorResponse(500, error.what());
     }
-    response.headers.emplace_back("Content-Security-Policy", "default-src 'self'");
-    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
-    response.headers.emplace_back("X-Frame-Options", "DENY");
-    response.headers.emplace_back("Referrer-Policy", "no-referrer");
-    response.headers.emplace_back("Cache-Control", "no-store");
+    AddSecurityHeaders(response);
     return response;
 }
 

@@ -8,10 +8,14 @@
 #include <map>
 #include <mutex>
 #include <ostream>
+// On Windows the library brings windows.h, which names FormatMessage as a macro; the messages have a
+// function of that name.
+#undef FormatMessage
 
 #include "core/Messages.h"
 #include "core/Text.h"
 #include "web/Platform.h"
+#include "web/Responses.h"
 #include "web/Router.h"
 #include "web/Tokens.h"
 
@@ -170,6 +174,16 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err) 
     server.Delete(".*", handle);
     server.Patch(".*", handle);
     server.Options(".*", handle);
+    // What the library refuses itself (a request it cannot read, a body too large, a POST without a
+    // length) still answers as the router does: {"error": ...} with the same headers.
+    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (response.body.empty()) {
+            HttpResponse refusal =
+                ErrorResponse(response.status, Tr("the request cannot be read (HTTP {0})", response.status));
+            AddSecurityHeaders(refusal);
+            ToLibrary(std::move(refusal), response);
+        }
+    });
     server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {
         log.Write(request, response);
     });

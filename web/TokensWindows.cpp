@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <bcrypt.h>
+// windows.h names FormatMessage as a macro; the messages have a function of that name.
+#undef FormatMessage
 
 #include "core/Messages.h"
 

@@ -167,6 +167,16 @@ TEST_F(ServeProcess, PrintsOneLineLogsWithoutTokensAndStopsCleanly) {
     // The library's own limit on the network side: a body past 5 MiB is not read.
     const auto huge = client.Post("/api/groups/Neu/import", std::string((5u << 20) + 10, 'a'), "text/csv");
     EXPECT_TRUE(!huge || huge->status == 413);
+    // What the library refuses itself answers as the router does.
+    httplib::Headers none;
+    const auto unreadable = client.Post("/api/q/x/finish", none, "", 0, "");
+    const auto lengthless = client.Get("/api/groups", {{"Content-Length", "abc"}});
+    for (const auto* refused : {&unreadable, &lengthless}) {
+        if (*refused && (*refused)->status >= 400) {
+            EXPECT_TRUE((*refused)->body.starts_with("{\"error\":")) << (*refused)->body;
+            EXPECT_EQ((*refused)->get_header_value("Content-Security-Policy"), "default-src 'self'");
+        }
+    }
 
     EXPECT_EQ(server.Stop(SIGTERM), 0);
     const std::string log = server.Log();
