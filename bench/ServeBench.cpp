@@ -38,6 +38,7 @@ public:
     Server() {
         root_ = fs::temp_directory_path() / ("zevo-serve-bench-" + std::to_string(getpid()));
         fs::remove_all(root_);
+        fs::create_directories(root_);
         for (const char* folder : {"Groups", "Data"}) {
             fs::copy(ProgramFolder() / folder, root_ / folder, fs::copy_options::recursive);
         }

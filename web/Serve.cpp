@@ -132,6 +132,9 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err) 
     server.set_read_timeout(ReadTimeoutSeconds, 0);
     server.set_write_timeout(ReadTimeoutSeconds, 0);
     server.set_keep_alive_timeout(KeepAliveSeconds);
+    // A response goes out in more than one write; without this, delayed acknowledgements hold the
+    // second back for tens of milliseconds on a kept-alive connection.
+    server.set_tcp_nodelay(true);
     MakeListeningSocketExclusive(server);
 
     const std::string bindHost = BindHost(options.listen.host);
