@@ -1,6 +1,8 @@
 // The analyst's calls on groups: the list, every output of a group's analysis (the same bytes as the
 // command line's), a new group from a list of objects, and a CSV import into a new group.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "analysis/ExcelWorkbook.h"
@@ -111,6 +113,42 @@ HttpResponse ExportCsv(const fs::path& path, const ServerSettings& settings, con
     return Download("text/csv; charset=utf-8", std::move(csv).value(), group.groupCode + ".csv");
 }
 
+// A date as the experts' files hold it, "2025-06-01" or "01.06.2025" (the ICU short dates of the
+// programs' locales); none for any other text, which cannot be ordered.
+std::optional<std::array<int, 3>> DateOrder(const std::string& text) {
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    char first = 0;
+    char second = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c%d%c", &a, &first, &b, &second, &c, &rest) != 5 ||
+        first != second) {
+        return std::nullopt;
+    }
+    if (first == '-' && a > 31) {
+        return std::array{a, b, c};
+    }
+    if ((first == '.' || first == '/') && c > 31) {
+        return std::array{c, b, a};
+    }
+    return std::nullopt;
+}
+
+// The newest assessment date of a group's experts, as its file writes it.
+std::optional<std::string> NewestDate(const std::vector<ExpertRow>& rows) {
+    std::optional<std::array<int, 3>> newest;
+    std::optional<std::string> text;
+    for (const ExpertRow& row : rows) {
+        if (const std::optional<std::array<int, 3>> date = DateOrder(row.assessmentDate);
+            date && (!newest || *date > *newest)) {
+            newest = date;
+            text = row.assessmentDate;
+        }
+    }
+    return text;
+}
+
 json ListedGroup(const fs::path& path, const std::string& code, bool dataFile, const ServerSettings& settings,
                  const LocaleServices& locale) {
     json item{{"code", code}, {"kind", dataFile ? "data" : "folder"}};
@@ -120,6 +158,9 @@ json ListedGroup(const fs::path& path, const std::string& code, bool dataFile, c
     if (loaded) {
         item["experts"] = group.state.m;
         item["objects"] = group.state.n;
+        if (const std::optional<std::string> newest = NewestDate(group.rows)) {
+            item["newest"] = *newest;
+        }
         return item;
     }
     if (!dataFile && CountAnswerFiles(path) == 0) {

@@ -129,7 +129,13 @@ TEST_F(Questionnaire, WritesTheAnswerFileAsTheDesktopQuestionnaireDoes) {
     EXPECT_EQ(web.Send(Expert("POST", "/api/q/" + token + "/finish")).status, 409);
     // The group now opens with the expert in it.
     const HttpResponse groups = web.Send(web.Analyst("GET", "/api/groups"));
-    EXPECT_NE(groups.body.find(R"({"code":"Чай","experts":1,"kind":"folder","objects":4})"),
+    const std::string date = today.substr(0, today.find(' '));
+    EXPECT_NE(groups.body.find(R"({"code":"Чай","experts":1,"kind":"folder","newest":")" + date +
+                               R"(","objects":4})"),
+              std::string::npos)
+        << groups.body;
+    // The samples' experts assessed on 2025-06-01 to 2025-06-06: the newest date is listed.
+    EXPECT_NE(groups.body.find(R"("code":"Laptops","experts":6,"kind":"folder","newest":"2025-06-06")"),
               std::string::npos)
         << groups.body;
 }

@@ -83,9 +83,10 @@ async function showGroups() {
         element("td", {}, element("a", { href: `#/${group.kind === "data" ? "data" : "groups"}/${encodeURIComponent(group.code)}` }, group.code)),
         element("td", {}, group.kind === "data" ? "файл данных" : "папка"),
         group.error
-          ? element("td", { colspan: "2", class: "error" }, group.error)
+          ? element("td", { colspan: "3", class: "error" }, group.error)
           : element("td", { class: "number" }, String(group.experts)),
         group.error ? null : element("td", { class: "number" }, String(group.objects)),
+        group.error ? null : element("td", {}, group.newest || ""),
       ),
     );
     list.replaceChildren(
@@ -96,7 +97,8 @@ async function showGroups() {
           "table",
           { class: "groups" },
           element("thead", {}, element("tr", {}, element("th", {}, "Код группы"), element("th", {}, "Вид"),
-            element("th", { class: "number" }, "Эксперты"), element("th", { class: "number" }, "Объекты"))),
+            element("th", { class: "number" }, "Эксперты"), element("th", { class: "number" }, "Объекты"),
+            element("th", {}, "Последняя оценка"))),
           element("tbody", {}, ...rows),
         ),
       ),
