@@ -18,13 +18,16 @@
 #include "analysis/GroupSource.h"
 #include "analysis/OutlierFactorText.h"
 #include "analysis/ReportFrame.h"
+#include "analysis/ResultTables.h"
 #include "analysis/ResultsJson.h"
+#include "analysis/RtfReport.h"
 #include "charts/ChartBuilders.h"
 #include "charts/RenderProgram.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
 #include "cli/CollectCommands.h"
+#include "cli/GroupLookup.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/Messages.h"
@@ -33,6 +36,7 @@
 #include "core/Version.h"
 #include "files/AnswerFiles.h"
 #include "files/CipherKey.h"
+#include "files/CsvDialect.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
 #include "files/LineBuffer.h"
@@ -148,6 +152,8 @@ private:
     int Export(const Options& options);
     int Serve(const Options& options);
 
+    // The table of --format csv, to --output or standard output.
+    int EmitTable(const Options& options, const AnalysisResults& results);
     // Writes the result to --output (atomically) or to standard output.
     int Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes);
     // The PNG or PDF bytes that the drawing program makes of `job`.
@@ -167,12 +173,17 @@ private:
 const Command Invocation::kCommands[] = {
     {"report",
      &Invocation::Report,
-     {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
-     {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf] [--output FILE]",
+     {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs", "--table", "--separator",
+      "--encoding"},
+     {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf|rtf|csv] [--output FILE]",
+      "report PATH --format csv [--table objects|experts] [--separator ';'] [--encoding windows-1251] "
+      "[--output FILE.csv]",
       "report PATH... --output-dir DIR [--outlier X] [--statistics] [--format text|json] [--jobs N]"},
      TrMark(R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
-                  data file (any other file).
+                  data file (any other file). A PATH that does not exist and holds no folder
+                  separator is a group code: Groups/PATH, else Data/PATH.cry of the folders in
+                  use (see --paths); so also for chart, export and pack.
                   --outlier X   the outlier factor of the rule |points - mean| > X*SD, from {min} to {max}
                                 (default {default}; a point or a comma separates the decimals)
                   --statistics  add the significance tests and scale models: a section after the
@@ -180,7 +191,14 @@ const Command Invocation::kCommands[] = {
                   --format F    text (the default): the report; json: the results as one JSON
                                 object (UTF-8, numbers unrounded, indices from 0); xlsx: an
                                 Excel workbook with a sheet per table; pdf: the report on A4
-                                pages, then one page per chart (xlsx and pdf need --output)
+                                pages, then one page per chart (xlsx and pdf need --output);
+                                rtf: the report as an RTF document for word processors; csv: one
+                                table, a row per object (or per expert with --table experts),
+                                numbers unrounded with a point
+                  --table T     objects (the default) or experts: the rows of --format csv
+                  --separator S the field separator of --format csv: "," (the default) or ";"
+                  --encoding E  the encoding of --format csv: utf-8 (the default; with a
+                                byte-order mark in a file) or windows-1251
                   --output FILE write to FILE: the text report as the window's Save does
                                 (Windows-1251 text with CR LF after every line), JSON as UTF-8.
                                 Without it the output goes to standard output as UTF-8, one line
@@ -237,7 +255,11 @@ const Command Invocation::kCommands[] = {
      {"--output-dir"},
      {"import FILE.csv --output-dir GROUP_FOLDER"},
      CollectImportHelp},
-    {"export", &Invocation::Export, {"--output"}, {"export PATH --output FILE.csv"}, CollectExportHelp},
+    {"export",
+     &Invocation::Export,
+     {"--output", "--separator", "--encoding"},
+     {"export PATH --output FILE.csv [--separator ';'] [--encoding windows-1251]"},
+     CollectExportHelp},
     {"serve",
      &Invocation::Serve,
      {"--root", "--listen", "--open"},
@@ -415,11 +437,14 @@ Status CheckGroupBeforeReading(const Options& options, const fs::path& path, con
 
 Result<GroupAnalysis> Invocation::AnalyseOnePath(const Options& options, const AnalysisOptions& analysis,
                                                  const LocaleServices& locale) {
-    const fs::path path = PathFromUtf8(options.operands[0]);
-    if (Status checked = CheckGroupBeforeReading(options, path, locale); !checked) {
+    const Result<fs::path> path = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!path) {
+        return path.error();
+    }
+    if (Status checked = CheckGroupBeforeReading(options, path.value(), locale); !checked) {
         return checked.error();
     }
-    return AnalyseGroupAt(path, analysis, key_, locale);
+    return AnalyseGroupAt(path.value(), analysis, key_, locale);
 }
 
 // Which folders these are, in a line.
@@ -490,16 +515,70 @@ Result<AnalysisOptions> AnalysisOptionsOf(const Options& options) {
     return analysis;
 }
 
+// The dialect --separator and --encoding ask for.
+Result<CsvDialect> CsvDialectOf(const Options& options) {
+    CsvDialect dialect;
+    if (const std::string* text = options.Get("--separator")) {
+        Result<char> separator = ParseCsvSeparator(*text);
+        if (!separator) {
+            return separator.error();
+        }
+        dialect.separator = separator.value();
+    }
+    if (const std::string* text = options.Get("--encoding")) {
+        Result<CsvEncoding> encoding = ParseCsvEncoding(*text);
+        if (!encoding) {
+            return encoding.error();
+        }
+        dialect.encoding = encoding.value();
+    }
+    return dialect;
+}
+
+// --table, --separator and --encoding go with --format csv only; --table names a table.
+Status CheckTableOptions(const Options& options, std::string_view document) {
+    for (const std::string_view name : {"--table", "--separator", "--encoding"}) {
+        if (options.Get(name) && document != "csv") {
+            return Error{Tr("{0} goes with --format csv", name)};
+        }
+    }
+    if (const std::string* table = options.Get("--table"); table && !ResultTableFromName(*table)) {
+        return Error{Tr("the table \"{0}\" is not objects or experts", QuoteForMessage(*table))};
+    }
+    if (Result<CsvDialect> dialect = CsvDialectOf(options); !dialect) {
+        return dialect.error();
+    }
+    return {};
+}
+
+int Invocation::EmitTable(const Options& options, const AnalysisResults& results) {
+    const std::string* name = options.Get("--table");
+    const ResultTable table = name ? *ResultTableFromName(*name) : ResultTable::Objects;
+    const CsvDialect dialect = CsvDialectOf(options).value();
+    const bool toFile = options.Get("--output") != nullptr;
+    // A byte-order mark tells spreadsheets a file is UTF-8; a pipe into a script goes without it.
+    Result<std::string> bytes =
+        EncodeCsv(ResultTableText(results, table, dialect.separator), dialect.encoding, toFile);
+    if (!bytes) {
+        return Refused(bytes.error());
+    }
+    return Emit(options, bytes.value(), bytes.value());
+}
+
 Result<ReportOutput> ReportOutputOf(const Options& options) {
     ReportOutput output;
     if (const std::string* text = options.Get("--format")) {
         if (*text == "json") {
             output.format = ResultsFormat::Json;
-        } else if (*text == "xlsx" || *text == "pdf") {
+        } else if (*text == "xlsx" || *text == "pdf" || *text == "rtf" || *text == "csv") {
             output.document = *text;
         } else if (*text != "text") {
-            return Error{Tr("the format \"{0}\" is not text, json, xlsx or pdf", QuoteForMessage(*text))};
+            return Error{
+                Tr("the format \"{0}\" is not text, json, xlsx, pdf, rtf or csv", QuoteForMessage(*text))};
         }
+    }
+    if (Status table = CheckTableOptions(options, output.document); !table) {
+        return table.error();
     }
     if (options.Get("--output-dir")) {
         if (options.Get("--output")) {
@@ -510,7 +589,7 @@ Result<ReportOutput> ReportOutputOf(const Options& options) {
         }
         return output;
     }
-    if (!output.document.empty() && !options.Get("--output")) {
+    if ((output.document == "xlsx" || output.document == "pdf") && !options.Get("--output")) {
         return Error{Tr("--format {0} needs --output FILE", output.document)};
     }
     if (options.Get("--jobs")) {
@@ -555,8 +634,15 @@ int Invocation::EmitResults(const Options& options, const AnalysisResults& resul
         }
         return Emit(options, workbook.value(), {});
     }
+    if (output.document == "csv") {
+        return EmitTable(options, results);
+    }
     ReportLines report;
     WriteReport(results, locale, report);
+    if (output.document == "rtf") {
+        const std::string rtf = WriteRtfReport(report.Lines(), results.group.code, locale.CurrentDateTime());
+        return Emit(options, rtf, rtf);
+    }
     if (output.document == "pdf") {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
         Result<std::string> pdf = Render(ReportDocumentJob(
@@ -650,7 +736,9 @@ int Invocation::Chart(const Options& options) {
 int Invocation::ReportMany(const Options& options, const AnalysisOptions& analysis, ResultsFormat format) {
     BatchRequest request;
     for (const std::string& operand : options.operands) {
-        request.paths.push_back(PathFromUtf8(operand));
+        // A group name found in the folders in use; otherwise the path as given, refused in its turn.
+        Result<fs::path> resolved = ResolveGroupPath(operand, environment_.userFolders, err_);
+        request.paths.push_back(resolved ? std::move(resolved).value() : PathFromUtf8(operand));
     }
     if (std::optional<std::string> duplicates = DuplicateGroupCodes(request.paths)) {
         return Usage(*duplicates);
@@ -745,7 +833,11 @@ int Invocation::Pack(const Options& options) {
         return Usage(Tr("pack needs --output FILE"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = PathFromUtf8(options.operands[0]);
+    const Result<fs::path> resolved = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!resolved) {
+        return Refused(resolved.error());
+    }
+    const fs::path& path = resolved.value();
     if (Status checked = CheckGroupBeforeReading(options, path, *locale); !checked) {
         return Refused(checked.error());
     }
@@ -787,12 +879,19 @@ int Invocation::Export(const Options& options) {
     if (!output) {
         return Usage(Tr("export needs --output FILE.csv"));
     }
+    Result<CsvDialect> dialect = CsvDialectOf(options);
+    if (!dialect) {
+        return Usage(dialect.error().message);
+    }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    if (Status checked = CheckGroupBeforeReading(options, PathFromUtf8(options.operands[0]), *locale);
-        !checked) {
+    const Result<fs::path> path = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!path) {
+        return Refused(path.error());
+    }
+    if (Status checked = CheckGroupBeforeReading(options, path.value(), *locale); !checked) {
         return Refused(checked.error());
     }
-    return RunExportCommand(options.operands[0], *output, key_, *locale, err_);
+    return RunExportCommand(PathUtf8(path.value()), *output, key_, *locale, err_, dialect.value());
 }
 
 int Invocation::Serve(const Options& options) {

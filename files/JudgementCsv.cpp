@@ -1,5 +1,6 @@
 #include "files/JudgementCsv.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <map>
@@ -454,20 +455,6 @@ Result<ImportedJudgements> Parser::Run() {
     return result;
 }
 
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string quoted = "\"";
-    for (const char ch : text) {
-        if (ch == '"') {
-            quoted += '"';
-        }
-        quoted += ch;
-    }
-    return quoted + "\"";
-}
-
 } // namespace
 
 Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const fs::path& source,
@@ -561,11 +548,13 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
 }
 
 Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
-                                     std::span<const std::string> objectNames) {
+                                     std::span<const std::string> objectNames, const CsvDialect& dialect) {
     const auto n = static_cast<int32_t>(objectNames.size());
     const auto pairs = static_cast<std::size_t>(n * (n - 1) / 2);
-    std::string text(Bom);
-    text += "expert,code,date,first,second,winner\r\n";
+    const char sep = dialect.separator;
+    auto field = [sep](std::string_view text) { return CsvField(text, sep); };
+    std::string text = std::string("expert,code,date,first,second,winner\r\n");
+    std::ranges::replace(text, ',', sep);
     for (const ExpertRow& row : rows) {
         // Counted and read by characters, as the analysis takes them.
         if (const std::size_t chars = CharCount(row.answers); chars != pairs) {
@@ -573,7 +562,7 @@ Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
                             Quoted(row.name), chars, n, pairs)};
         }
         const std::string expert =
-            CsvField(row.name) + "," + std::to_string(row.code) + "," + CsvField(row.assessmentDate) + ",";
+            field(row.name) + sep + std::to_string(row.code) + sep + field(row.assessmentDate) + sep;
         std::size_t k = 0;
         for (int32_t i = 0; i < n; ++i) {
             for (int32_t j = i + 1; j < n; ++j) {
@@ -585,16 +574,16 @@ Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
                      k < row.answers.size() && (static_cast<unsigned char>(row.answers[k]) & 0xC0) == 0x80;
                      ++k) {
                 }
-                text += expert + CsvField(first) + "," + CsvField(second) + "," + CsvField(winner) + "\r\n";
+                text += expert + field(first) + sep + field(second) + sep + field(winner) + "\r\n";
             }
         }
     }
-    return text;
+    return EncodeCsv(text, dialect.encoding);
 }
 
 Status ExportJudgementCsv(const fs::path& file, std::span<const ExpertRow> rows,
-                          std::span<const std::string> objectNames) {
-    Result<std::string> text = JudgementCsvText(rows, objectNames);
+                          std::span<const std::string> objectNames, const CsvDialect& dialect) {
+    Result<std::string> text = JudgementCsvText(rows, objectNames, dialect);
     if (!text) {
         return Error{Tr("Cannot export to {0}: {1}", DisplayPath(file), text.error().message)};
     }

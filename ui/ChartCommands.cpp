@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "analysis/ExcelWorkbook.h"
+#include "analysis/RtfReport.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "core/Defaults.h"
@@ -50,6 +51,9 @@ ChartCommands::ChartCommands(TForm1& form, const LocaleServices& locale, FileDia
     PdfAction = Menu->addAction(QStringLiteral("Сохранить PDF…"));
     PdfAction->setObjectName("mmSavePdf");
     connect(PdfAction, &QAction::triggered, this, &ChartCommands::SavePdf);
+    RtfAction = Menu->addAction(QStringLiteral("Сохранить как документ RTF…"));
+    RtfAction->setObjectName("mmSaveRtf");
+    connect(RtfAction, &QAction::triggered, this, &ChartCommands::SaveRtf);
     for (QAction* action : Menu->actions()) {
         action->setEnabled(false);
     }
@@ -73,6 +77,7 @@ void ChartCommands::Refresh() {
         return;
     }
     results_ = *results;
+    analysedAt_ = locale_.CurrentDateTime();
     for (QAction* action : Menu->actions()) {
         action->setEnabled(true);
     }
@@ -163,6 +168,31 @@ void ChartCommands::SavePdf() {
             ? Status(Error{Tr("the PDF could not be made")})
             : WriteFileAtomically(PathOf(*chosen),
                                   std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    if (!written) {
+        messages_.ShowError(&form_, Text(written.error().message));
+    }
+}
+
+void ChartCommands::SaveRtf() {
+    if (!results_) {
+        return;
+    }
+    // Beside the plain-text Save's "<code> Pair.rtf", so that neither replaces the other unasked.
+    const FileDialogRequest request{
+        .title = QStringLiteral("Сохранить как документ RTF"),
+        .filter = QStringLiteral("Документ RTF (*.rtf)|*.rtf"),
+        .startFolder = TextOf(ResultsFolder()),
+        .fileName = TextOf(ResultsFolder() / PathOf(Text(results_->group.code + " Pair (документ).rtf"))),
+        .confirmOverwrite = true};
+    const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
+    if (!chosen) {
+        return;
+    }
+    // The report as the report area shows it, edits included, as Save writes it; the page header names
+    // the run it comes from, not the moment of saving.
+    const std::vector<std::string> lines = SplitReportText(form_.ReportText().toStdString());
+    const Status written =
+        WriteFileAtomically(PathOf(*chosen), WriteRtfReport(lines, results_->group.code, analysedAt_));
     if (!written) {
         messages_.ShowError(&form_, Text(written.error().message));
     }

@@ -218,7 +218,15 @@ void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<con
     if (!csv) {
         return;
     }
-    if (Status written = ExportJudgementCsv(PathOf(*csv), rows, objects); !written) {
+    // What a spreadsheet of the user's locale opens as it is: ";" and Windows-1251 where decimals take a
+    // comma (the list separator is then ";"), else commas in UTF-8; a name beyond Windows-1251 keeps UTF-8.
+    const CsvDialect dialect = CsvDialectForListSeparator(locale_.DecimalSeparator() == "," ? ';' : ',');
+    Status written = ExportJudgementCsv(PathOf(*csv), rows, objects, dialect);
+    if (!written && dialect.encoding == CsvEncoding::Windows1251 && JudgementCsvText(rows, objects).ok() &&
+        !JudgementCsvText(rows, objects, dialect).ok()) {
+        written = ExportJudgementCsv(PathOf(*csv), rows, objects, CsvDialect{';', CsvEncoding::Utf8});
+    }
+    if (!written) {
         ShowError(written.error().message);
     }
 }
