@@ -72,13 +72,36 @@ fs::path InvitationStore::FileOf(const std::string& groupCode) const {
     return groupsFolder_ / PathFromUtf8(groupCode) / InvitationsFileName;
 }
 
+InvitationStore::Group& InvitationStore::GroupOf(const std::string& groupCode) {
+    std::lock_guard lock(mutex_);
+    std::unique_ptr<Group>& group = groups_[groupCode];
+    if (!group) {
+        group = std::make_unique<Group>();
+    }
+    return *group;
+}
+
+std::optional<std::string> InvitationStore::GroupCodeOf(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    const auto at = tokens_.find(token);
+    return at == tokens_.end() ? std::nullopt : std::optional(at->second);
+}
+
+void InvitationStore::SetToken(const std::string& token, const std::optional<std::string>& groupCode) {
+    std::lock_guard lock(mutex_);
+    if (groupCode) {
+        tokens_[token] = *groupCode;
+    } else {
+        tokens_.erase(token);
+    }
+}
+
 std::vector<std::string> InvitationStore::LoadAll() {
     std::vector<std::string> problems;
     Result<std::vector<fs::path>> names = ListFolder(groupsFolder_);
     if (!names) {
         return problems;
     }
-    std::lock_guard lock(mutex_);
     for (const fs::path& name : names.value()) {
         const fs::path file = groupsFolder_ / name / InvitationsFileName;
         std::error_code error;
@@ -91,45 +114,41 @@ std::vector<std::string> InvitationStore::LoadAll() {
         Result<std::vector<Invitation>> invitations =
             text ? FromJson(text.value()) : Result<std::vector<Invitation>>(text.error());
         if (!invitations) {
+            std::lock_guard lock(mutex_);
             unreadable_.insert(code);
             problems.push_back(Tr("{0} is not read and stays as it is: {1}", DisplayPath(file),
                                   invitations.error().message));
             continue;
         }
-        groups_[code] = std::move(invitations).value();
+        Group& group = GroupOf(code);
+        std::lock_guard lock(group.mutex);
+        group.invitations = std::move(invitations).value();
+        for (const Invitation& invitation : group.invitations) {
+            SetToken(invitation.token, code);
+        }
     }
     return problems;
 }
 
-Outcome InvitationStore::Save(const std::string& groupCode) {
-    if (Status written = WriteFileAtomically(FileOf(groupCode), ToJson(groups_[groupCode]).dump(1) + "\n");
+Outcome InvitationStore::Save(const std::string& groupCode, const Group& group) {
+    if (Status written = WriteFileAtomically(FileOf(groupCode), ToJson(group.invitations).dump(1) + "\n");
         !written) {
         return {500, written.error().message};
     }
     return {};
 }
 
-Invitation* InvitationStore::Locate(const std::string& token, std::string* groupCode) {
-    for (auto& [code, invitations] : groups_) {
-        for (Invitation& invitation : invitations) {
-            if (invitation.token == token) {
-                if (groupCode) {
-                    *groupCode = code;
-                }
-                return &invitation;
-            }
-        }
-    }
-    return nullptr;
-}
-
 Outcome InvitationStore::Invite(const std::string& groupCode, Invitation invitation,
                                 int32_t answerFilesOfOthers, bool nameHasAnswerFile) {
-    std::lock_guard lock(mutex_);
-    if (unreadable_.contains(groupCode)) {
-        return {500, Tr("{0} could not be read; it is left as it is.", DisplayPath(FileOf(groupCode)))};
+    {
+        std::lock_guard lock(mutex_);
+        if (unreadable_.contains(groupCode)) {
+            return {500, Tr("{0} could not be read; it is left as it is.", DisplayPath(FileOf(groupCode)))};
+        }
     }
-    std::vector<Invitation>& invitations = groups_[groupCode];
+    Group& group = GroupOf(groupCode);
+    std::lock_guard lock(group.mutex);
+    std::vector<Invitation>& invitations = group.invitations;
     const auto sameName = [&](const Invitation& other) { return other.expert == invitation.expert; };
     if (nameHasAnswerFile || std::ranges::any_of(invitations, sameName)) {
         return {409, Tr("the group already has an expert named \"{0}\"", invitation.expert)};
@@ -139,32 +158,40 @@ Outcome InvitationStore::Invite(const std::string& groupCode, Invitation invitat
     if (answerFilesOfOthers + pending >= MaxExpertsOfGroup) {
         return {409, Tr("the group already has {0} experts, the most it can hold", MaxExpertsOfGroup)};
     }
+    const std::string token = invitation.token;
     invitations.push_back(std::move(invitation));
-    Outcome saved = Save(groupCode);
-    if (!saved.ok()) {
+    if (Outcome saved = Save(groupCode, group); !saved.ok()) {
         invitations.pop_back();
+        return saved;
     }
-    return saved.ok() ? Outcome{201, {}} : saved;
+    SetToken(token, groupCode);
+    return {201, {}};
 }
 
 std::vector<Invitation> InvitationStore::OfGroup(const std::string& groupCode) {
-    std::lock_guard lock(mutex_);
-    const auto at = groups_.find(groupCode);
-    return at == groups_.end() ? std::vector<Invitation>{} : at->second;
+    Group& group = GroupOf(groupCode);
+    std::lock_guard lock(group.mutex);
+    return group.invitations;
 }
 
 std::optional<std::pair<std::string, Invitation>> InvitationStore::Find(const std::string& token) {
-    std::lock_guard lock(mutex_);
-    std::string code;
-    if (const Invitation* invitation = Locate(token, &code)) {
-        return std::pair{code, *invitation};
+    const std::optional<std::string> code = GroupCodeOf(token);
+    if (!code) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    Group& group = GroupOf(*code);
+    std::lock_guard lock(group.mutex);
+    const auto at = std::ranges::find(group.invitations, token, &Invitation::token);
+    if (at == group.invitations.end()) {
+        return std::nullopt;
+    }
+    return std::pair{*code, *at};
 }
 
 Outcome InvitationStore::Remove(const std::string& groupCode, const std::string& token) {
-    std::lock_guard lock(mutex_);
-    auto& invitations = groups_[groupCode];
+    Group& group = GroupOf(groupCode);
+    std::lock_guard lock(group.mutex);
+    auto& invitations = group.invitations;
     const auto at = std::ranges::find(invitations, token, &Invitation::token);
     if (at == invitations.end()) {
         return {404, Tr("no such invitation")};
@@ -172,35 +199,39 @@ Outcome InvitationStore::Remove(const std::string& groupCode, const std::string&
     const Invitation removed = *at;
     const auto position = at - invitations.begin();
     invitations.erase(at);
-    Outcome saved = Save(groupCode);
-    if (!saved.ok()) {
+    if (Outcome saved = Save(groupCode, group); !saved.ok()) {
         invitations.insert(invitations.begin() + position, removed);
         return saved;
     }
+    SetToken(token, std::nullopt);
     return {204, {}};
 }
 
 Outcome InvitationStore::Reopen(const std::string& groupCode, const std::string& token) {
-    std::lock_guard lock(mutex_);
-    auto& invitations = groups_[groupCode];
-    const auto at = std::ranges::find(invitations, token, &Invitation::token);
-    if (at == invitations.end()) {
+    Group& group = GroupOf(groupCode);
+    std::lock_guard lock(group.mutex);
+    const auto at = std::ranges::find(group.invitations, token, &Invitation::token);
+    if (at == group.invitations.end()) {
         return {404, Tr("no such invitation")};
     }
+    const bool before = at->finished;
     at->finished = false;
-    Outcome saved = Save(groupCode);
-    if (!saved.ok()) {
-        at->finished = true;
+    if (Outcome saved = Save(groupCode, group); !saved.ok()) {
+        at->finished = before;
         return saved;
     }
     return {204, {}};
 }
 
 Outcome InvitationStore::Answer(const std::string& token, std::size_t index, char choice) {
-    std::lock_guard lock(mutex_);
-    std::string code;
-    Invitation* invitation = Locate(token, &code);
-    if (!invitation) {
+    const std::optional<std::string> code = GroupCodeOf(token);
+    if (!code) {
+        return {404, Tr("no such invitation")};
+    }
+    Group& group = GroupOf(*code);
+    std::lock_guard lock(group.mutex);
+    const auto invitation = std::ranges::find(group.invitations, token, &Invitation::token);
+    if (invitation == group.invitations.end()) {
         return {404, Tr("no such invitation")};
     }
     if (invitation->finished) {
@@ -211,8 +242,7 @@ Outcome InvitationStore::Answer(const std::string& token, std::size_t index, cha
     }
     const char before = invitation->answers[index];
     invitation->answers[index] = choice;
-    Outcome saved = Save(code);
-    if (!saved.ok()) {
+    if (Outcome saved = Save(*code, group); !saved.ok()) {
         invitation->answers[index] = before;
         return saved;
     }
@@ -221,10 +251,14 @@ Outcome InvitationStore::Answer(const std::string& token, std::size_t index, cha
 
 Outcome InvitationStore::Finish(const std::string& token,
                                 const std::function<Outcome(const std::string&, const Invitation&)>& write) {
-    std::lock_guard lock(mutex_);
-    std::string code;
-    Invitation* invitation = Locate(token, &code);
-    if (!invitation) {
+    const std::optional<std::string> code = GroupCodeOf(token);
+    if (!code) {
+        return {404, Tr("no such invitation")};
+    }
+    Group& group = GroupOf(*code);
+    std::lock_guard lock(group.mutex);
+    const auto invitation = std::ranges::find(group.invitations, token, &Invitation::token);
+    if (invitation == group.invitations.end()) {
         return {404, Tr("no such invitation")};
     }
     if (invitation->finished) {
@@ -234,11 +268,11 @@ Outcome InvitationStore::Finish(const std::string& token,
         return {409, Tr("{0} of {1} questions are answered; every one must be", invitation->Answered(),
                         invitation->answers.size())};
     }
-    if (Outcome written = write(code, *invitation); !written.ok()) {
+    if (Outcome written = write(*code, *invitation); !written.ok()) {
         return written;
     }
     invitation->finished = true;
-    if (Outcome saved = Save(code); !saved.ok()) {
+    if (Outcome saved = Save(*code, group); !saved.ok()) {
         invitation->finished = false;
         return saved;
     }

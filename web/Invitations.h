@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -68,14 +69,26 @@ public:
                    const std::function<Outcome(const std::string& groupCode, const Invitation&)>& write);
 
 private:
+    // One group's invitations, changed and written under the group's own lock, so that the experts of
+    // different groups do not wait for each other's writes.
+    struct Group {
+        std::mutex mutex;
+        std::vector<Invitation> invitations;
+    };
+
     std::filesystem::path FileOf(const std::string& groupCode) const;
-    Outcome Save(const std::string& groupCode);
-    Invitation* Locate(const std::string& token, std::string* groupCode);
+    Group& GroupOf(const std::string& groupCode);
+    std::optional<std::string> GroupCodeOf(const std::string& token);
+    void SetToken(const std::string& token, const std::optional<std::string>& groupCode);
+    Outcome Save(const std::string& groupCode, const Group& group);
 
     std::filesystem::path groupsFolder_;
+    // Guards the map of groups (not their content), the tokens and the unreadable groups. Taken after a
+    // group's lock, never before it.
     std::mutex mutex_;
-    std::map<std::string, std::vector<Invitation>> groups_;
-    std::set<std::string> unreadable_; // groups whose file could not be read: never overwritten
+    std::map<std::string, std::unique_ptr<Group>> groups_;
+    std::map<std::string, std::string> tokens_; // an invitation's token: its group
+    std::set<std::string> unreadable_;          // groups whose file could not be read: never overwritten
 };
 
 } // namespace zevo
