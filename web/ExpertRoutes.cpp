@@ -1,5 +1,6 @@
 // Invitations and the expert's questionnaire: the analyst invites an expert by name, the expert answers
 // through the link, and finishing writes the answer file as the desktop questionnaire writes it.
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -156,9 +157,21 @@ HttpResponse Router::Questionnaire(const std::string& token) {
         answers.push_back(choice == '-' ? json(nullptr) : json(choice == 'L' ? "left" : "right"));
     }
     json cycles = json::array();
+    json reanswer = json::array();
     if (invitation.Answered() == static_cast<int32_t>(questions.size())) {
-        for (const auto& triad : CircularTriads(n, AnswerString(invitation, questions))) {
+        const auto triads = CircularTriads(n, AnswerString(invitation, questions));
+        for (const auto& triad : triads) {
             cycles.push_back({triad[0], triad[1], triad[2]});
+        }
+        // The cycles' pairs asked again in a fresh order, as the desktop questionnaire draws it (the
+        // next seed's order), each with the sides it was first shown with, so that an answer stays an
+        // answer to the question of that index.
+        const std::vector<int32_t> pairs = PairsOfTriads(n, triads);
+        for (const Question& again : RandomQuestionOrder(n, invitation.seed + 1)) {
+            if (std::ranges::binary_search(pairs, again.pair)) {
+                const auto asked = std::ranges::find(questions, again.pair, &Question::pair);
+                reanswer.push_back(asked - questions.begin());
+            }
         }
     }
     return JsonResponse(200, json{{"group", found->first},
@@ -167,6 +180,7 @@ HttpResponse Router::Questionnaire(const std::string& token) {
                                   {"questions", asked},
                                   {"answers", answers},
                                   {"cycles", cycles},
+                                  {"reanswer", reanswer},
                                   {"finished", invitation.finished}}
                                      .dump() +
                                  "\n");

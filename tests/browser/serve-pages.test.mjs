@@ -161,11 +161,12 @@ try {
   assert.match(await expert.textContent("#triads"), /Число циклических триад: 1\./);
   await shoot(expert, "summary-cycle");
   await expert.click("#reanswer");
-  const again = (await (await expertContext.request.get(link.replace("/q/", "/api/q/"))).json()).questions
-    .map((question, index) => [question, index])
-    .filter(([question]) => [0, 1, 2].includes(question.left) && [0, 1, 2].includes(question.right))
-    .map(([, index]) => index);
+  // The cycle's three pairs, in the fresh order the server gives for asking them again.
+  const again = (await (await expertContext.request.get(link.replace("/q/", "/api/q/"))).json()).reanswer;
   assert.equal(again.length, 3);
+  for (const index of again) {
+    assert.ok([0, 1, 2].includes(state.questions[index].left) && [0, 1, 2].includes(state.questions[index].right));
+  }
   await answerByKeys(expert, state, again, null);
   await expert.waitForSelector("#triads");
   assert.match(await expert.textContent("#triads"), /Число циклических триад: 0\. Ваши ответы непротиворечивы\./);

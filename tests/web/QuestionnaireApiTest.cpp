@@ -144,9 +144,33 @@ TEST_F(Questionnaire, ShowsTheCyclesOnceEveryPairIsAnswered) {
     const json state = State();
     // 0 > 1 > 2 but 2 > 0: one circular triad.
     AnswerAll(state, {0, 2});
-    EXPECT_EQ(State()["cycles"], json::array({json::array({0, 1, 2})}));
+    const json cycle = State();
+    EXPECT_EQ(cycle["cycles"], json::array({json::array({0, 1, 2})}));
+    // The three pairs of the cycle, asked again in the desktop's order for the next seed.
+    ASSERT_EQ(cycle["reanswer"].size(), 3u);
+    const json kept =
+        json::parse(fixtures::ReadBytes(web.root / "Groups" / PathFromUtf8("Чай") / "invitations.json"));
+    const auto seed = kept["invitations"][0]["seed"].get<uint32_t>();
+    std::vector<int32_t> desktop; // the pairs in the order the desktop asks them again
+    for (const Question& question : RandomQuestionOrder(4, seed + 1)) {
+        if (question.pair == PairIndex(4, 0, 1) || question.pair == PairIndex(4, 0, 2) ||
+            question.pair == PairIndex(4, 1, 2)) {
+            desktop.push_back(question.pair);
+        }
+    }
+    const std::vector<Question> asked = RandomQuestionOrder(4, seed);
+    for (std::size_t k = 0; k < desktop.size(); ++k) {
+        EXPECT_EQ(asked[cycle["reanswer"][k].get<std::size_t>()].pair, desktop[k]) << k;
+    }
+    std::set<std::pair<int, int>> again;
+    for (const json& k : cycle["reanswer"]) {
+        const json& question = cycle["questions"][k.get<std::size_t>()];
+        again.insert(std::minmax(question["left"].get<int>(), question["right"].get<int>()));
+    }
+    EXPECT_EQ(again, (std::set<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 2}}));
     AnswerAll(state);
     EXPECT_EQ(State()["cycles"], json::array());
+    EXPECT_EQ(State()["reanswer"], json::array());
 }
 
 TEST_F(Questionnaire, ARestartedServerResumesEveryAnswer) {

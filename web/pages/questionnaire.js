@@ -140,8 +140,10 @@ function points() {
   return result;
 }
 
-// The questions whose two objects are a pair of one of the cycles, in the order they were asked.
+// The questions whose two objects are a pair of one of the cycles: in the server's fresh order, else in
+// the order they were asked.
 function cyclePairs() {
+  if (Array.isArray(state.reanswer) && state.reanswer.length > 0) return state.reanswer;
   const wanted = new Set();
   for (const [a, b, c] of state.cycles) {
     for (const [x, y] of [[a, b], [b, c], [a, c]]) wanted.add(`${Math.min(x, y)}-${Math.max(x, y)}`);
