@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "files/FileIO.h"
 #include "files/QuestionOrder.h"
+#include "web/Tokens.h"
 
 namespace zevo {
 
@@ -82,9 +83,16 @@ InvitationStore::Group& InvitationStore::GroupOf(const std::string& groupCode) {
 }
 
 std::optional<std::string> InvitationStore::GroupCodeOf(const std::string& token) {
+    // Every token is compared, each in constant time, so that the time taken says nothing about how
+    // much of a guess was right.
     std::lock_guard lock(mutex_);
-    const auto at = tokens_.find(token);
-    return at == tokens_.end() ? std::nullopt : std::optional(at->second);
+    const std::string* found = nullptr;
+    for (const auto& [known, code] : tokens_) {
+        if (TokensEqual(token, known)) {
+            found = &code;
+        }
+    }
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 void InvitationStore::SetToken(const std::string& token, const std::optional<std::string>& groupCode) {

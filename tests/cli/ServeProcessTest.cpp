@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -185,6 +186,25 @@ TEST_F(ServeProcess, PrintsOneLineLogsWithoutTokensAndStopsCleanly) {
     EXPECT_NE(log.find("GET /api/groups 401 "), std::string::npos) << log;
     EXPECT_EQ(log.find(server.token()), std::string::npos) << log;
     EXPECT_EQ(log.find(expert), std::string::npos) << log;
+}
+
+TEST_F(ServeProcess, ARequestInFlightIsAnsweredBeforeTheServerStops) {
+    ServerProcess server(root.path());
+    httplib::Client client = server.Client();
+    // The significance tests of 15 experts take a while: the stop arrives while they run.
+    std::optional<int> status;
+    std::chrono::steady_clock::time_point answered;
+    std::thread slow([&] {
+        const auto response = client.Get("/api/groups/Energy15/results?statistics=1&outlier=2,5");
+        answered = std::chrono::steady_clock::now();
+        status = response ? response->status : -1;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+    slow.join();
+    EXPECT_EQ(status, 200);
+    EXPECT_GT(answered, stopped) << "the request was over before the stop: it proves nothing";
 }
 
 TEST_F(ServeProcess, SigintStopsItAndAnAddressInUseIsRefused) {
