@@ -116,3 +116,60 @@ INSTANTIATE_TEST_SUITE_P(Web, ServeOutputs,
 
 } // namespace
 } // namespace zevo
+
+namespace zevo {
+namespace {
+
+// A CSV posted to the server makes the group that `zevo-pair import` makes of the same file.
+TEST(ServeImport, MakesTheFilesThatTheImportCommandMakes) {
+    fixtures::TempDir root;
+    fs::create_directories(root / "Groups");
+    fs::create_directories(root / "Data");
+    fs::create_directories(root / "Results");
+    ServerSettings settings;
+    settings.folders.base = root.path();
+    settings.localeId = "ru_RU";
+    settings.fixedTime = When;
+    settings.analystToken = "0123456789abcdef0123456789abcdef";
+    settings.host = "127.0.0.1";
+    settings.port = 8421;
+    Router router(settings);
+
+    const std::string csv = "эксперт;код;дата;первый;второй;победитель\r\n"
+                            "Иванов;3;01.02.2025;Чай;Кофе;Чай\r\nИванов;3;01.02.2025;Чай;Какао;Какао\r\n"
+                            "Иванов;3;01.02.2025;Кофе;Какао;Кофе\r\nПетров;4;02.02.2025;Чай;Кофе;Кофе\r\n"
+                            "Петров;4;02.02.2025;Чай;Какао;Чай\r\nПетров;4;02.02.2025;Кофе;Какао;Кофе\r\n";
+    HttpRequest request;
+    request.method = "POST";
+    request.path = "/api/groups/Напитки/import";
+    request.headers = {{"host", "127.0.0.1:8421"},
+                       {"authorization", "Bearer 0123456789abcdef0123456789abcdef"},
+                       {"content-type", "text/csv; charset=utf-8"}};
+    request.body = csv;
+    const HttpResponse response = router.Handle(request);
+    ASSERT_EQ(response.status, 201) << response.body;
+
+    fixtures::WriteBytes(root / "judgements.csv", csv);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(
+        RunZevoPair({"import", PathUtf8(root / "judgements.csv"), "--output-dir", PathUtf8(root / "cli")},
+                    CliEnvironment{std::nullopt, "ru_RU", When}, out, err),
+        0)
+        << err.str();
+    const fs::path served = root / "Groups" / PathFromUtf8("Напитки");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root / "cli")) {
+        names.push_back(PathUtf8(entry.path().filename()));
+        EXPECT_EQ(ReadBytes(served / entry.path().filename()), ReadBytes(entry.path())) << names.back();
+    }
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(served), fs::directory_iterator()), 2);
+    // The body kept for the import is gone.
+    for (const auto& entry : fs::directory_iterator(root / "Groups")) {
+        EXPECT_TRUE(entry.is_directory()) << PathUtf8(entry.path());
+    }
+}
+
+} // namespace
+} // namespace zevo
