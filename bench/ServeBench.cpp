@@ -153,8 +153,8 @@ void BM_FortyFiveExpertsAtOnce(benchmark::State& state) {
         std::atomic<int> failures = 0;
         std::mutex mutex;
         double slowest = 0;
-        // Every expert is connected before the answers start: the library listens with a backlog of 5,
-        // so 45 connections made in the same instant partly wait for the system's one-second retry.
+        double slowestConnect = 0; // the first request of each expert, the connection made
+        // Every expert is connected before the answers are timed.
         std::latch connected(static_cast<std::ptrdiff_t>(tokens.size()));
         std::chrono::steady_clock::time_point first = std::chrono::steady_clock::time_point::max();
         std::chrono::steady_clock::time_point last{};
@@ -163,7 +163,15 @@ void BM_FortyFiveExpertsAtOnce(benchmark::State& state) {
         for (const std::string& token : tokens) {
             experts.emplace_back([&, token] {
                 httplib::Client expert = TheServer().Client();
+                const auto connecting = std::chrono::steady_clock::now();
                 failures += !expert.Get(("/api/q/" + token).c_str());
+                const double connect =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - connecting)
+                        .count();
+                {
+                    std::lock_guard lock(mutex);
+                    slowestConnect = std::max(slowestConnect, connect);
+                }
                 connected.arrive_and_wait();
                 const auto start = std::chrono::steady_clock::now();
                 double mine = 0;
@@ -193,6 +201,7 @@ void BM_FortyFiveExpertsAtOnce(benchmark::State& state) {
         }
         state.counters["answers_per_second"] = 45 * 105 / seconds;
         state.counters["slowest_answer_ms"] = slowest;
+        state.counters["slowest_connect_ms"] = slowestConnect;
     }
 }
 BENCHMARK(BM_FortyFiveExpertsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

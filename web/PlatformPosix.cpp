@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -48,12 +49,20 @@ void ShutdownWatch::Start(std::function<void()> stop) {
     });
 }
 
-void MakeListeningSocketExclusive(httplib::Server& server) {
-    server.set_socket_options([](int socket) {
+void MakeListeningSocketExclusive(httplib::Server& server, long long& socket) {
+    server.set_socket_options([&socket](int made) {
         // Only a socket in TIME_WAIT may be taken over, so that a restarted server gets its port back.
         int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(made, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        socket = made;
     });
+}
+
+void WidenListenBacklog(long long socket, int backlog) {
+    // Listening again on a listening socket changes only its backlog.
+    if (socket >= 0) {
+        ::listen(static_cast<int>(socket), backlog);
+    }
 }
 
 bool OpenInBrowser(const std::string& url) {

@@ -58,8 +58,13 @@ void ShutdownWatch::Start(std::function<void()> stop) {
     });
 }
 
-void MakeListeningSocketExclusive(httplib::Server&) {
+void MakeListeningSocketExclusive(httplib::Server&, long long& socket) {
     // The library's default there is SO_EXCLUSIVEADDRUSE already.
+    socket = -1;
+}
+
+void WidenListenBacklog(long long, int) {
+    // Built into the program there, the library listens with CPPHTTPLIB_LISTEN_BACKLOG from the build.
 }
 
 bool OpenInBrowser(const std::string& url) {

@@ -135,7 +135,8 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err) 
     // A response goes out in more than one write; without this, delayed acknowledgements hold the
     // second back for tens of milliseconds on a kept-alive connection.
     server.set_tcp_nodelay(true);
-    MakeListeningSocketExclusive(server);
+    long long listening = -1;
+    MakeListeningSocketExclusive(server, listening);
 
     const std::string bindHost = BindHost(options.listen.host);
     int port = options.listen.port;
@@ -150,6 +151,7 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err) 
             << "\n";
         return 1;
     }
+    WidenListenBacklog(listening, static_cast<int>(MaxConnections));
     Result<std::string> token = NewToken();
     if (!token) {
         err << "zevo-pair: " << token.error().message << "\n";
