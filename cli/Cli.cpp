@@ -28,6 +28,7 @@
 #include "charts/SvgWriter.h"
 #include "cli/CollectCommands.h"
 #include "cli/GroupLookup.h"
+#include "cli/ScaleCommand.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/Messages.h"
@@ -39,6 +40,7 @@
 #include "files/CsvDialect.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
+#include "files/Judgements.h"
 #include "files/LineBuffer.h"
 #include "files/UnitPC1.h"
 #include "web/Serve.h"
@@ -151,6 +153,7 @@ private:
     int Import(const Options& options);
     int Export(const Options& options);
     int Serve(const Options& options);
+    int Scale(const Options& options);
 
     // The table of --format csv, to --output or standard output.
     int EmitTable(const Options& options, const AnalysisResults& results);
@@ -260,6 +263,11 @@ const Command Invocation::kCommands[] = {
      {"--output", "--separator", "--encoding"},
      {"export PATH --output FILE.csv [--separator ';'] [--encoding windows-1251]"},
      CollectExportHelp},
+    {"scale",
+     &Invocation::Scale,
+     {"--model", "--format", "--output"},
+     {"scale PATH [--model bt|davidson|tm] [--format text|json|csv] [--output FILE]"},
+     ScaleHelp},
     {"serve",
      &Invocation::Serve,
      {"--root", "--listen", "--open"},
@@ -405,7 +413,8 @@ int Invocation::Run(const std::vector<std::string>& args) {
 // The files that reading the group of PATH reads: the answer files of its folder, or the group data file.
 std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& locale) {
     if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
-        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale);
+        // As many as export and scale read; report refuses more than 15 before it writes anything.
+        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale, MaxJudgingExperts);
         return files ? std::move(files).value() : std::vector<fs::path>{};
     }
     return {path};
@@ -931,6 +940,33 @@ int Invocation::Serve(const Options& options) {
     serve.localeId = environment_.localeId;
     serve.fixedTime = environment_.fixedTime;
     return RunServe(serve, out_, err_);
+}
+
+int Invocation::Scale(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    ScaleRequest request;
+    request.path = options.operands[0];
+    if (const std::string* text = options.Get("--model")) {
+        Result<JudgementModel> model = ParseScaleModel(*text);
+        if (!model) {
+            return Usage(model.error().message);
+        }
+        request.model = model.value();
+    }
+    if (const std::string* text = options.Get("--format")) {
+        Result<ScaleFormat> format = ParseScaleFormat(*text);
+        if (!format) {
+            return Usage(format.error().message);
+        }
+        request.format = format.value();
+    }
+    if (const std::string* output = options.Get("--output")) {
+        request.output = *output;
+    }
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    return RunScaleCommand(request, key_, *locale, out_, err_);
 }
 
 } // namespace

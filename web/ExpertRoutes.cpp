@@ -113,7 +113,7 @@ HttpResponse Router::Invite(const HttpRequest& request, const std::string& code)
     invitation.answers.assign(
         static_cast<std::size_t>(PairCount(static_cast<int32_t>(invitation.objects.size()))), '-');
     const fs::path file = folder / PathFromUtf8(AnswerFileName(invitation.expert));
-    const Outcome outcome =
+    const StoreOutcome outcome =
         invitations_.Invite(code, invitation, CountAnswerFiles(folder), fs::exists(file, error));
     if (!outcome.ok()) {
         return ErrorResponse(outcome.status, outcome.message);
@@ -201,13 +201,13 @@ HttpResponse Router::AnswerQuestion(const HttpRequest& request, const std::strin
         !(body["choice"] == "left" || body["choice"] == "right")) {
         return ErrorResponse(400, Tr("the body must be {\"choice\": \"left\" or \"right\"}"));
     }
-    const Outcome outcome = invitations_.Answer(token, k, body["choice"] == "left" ? 'L' : 'R');
+    const StoreOutcome outcome = invitations_.Answer(token, k, body["choice"] == "left" ? 'L' : 'R');
     return outcome.ok() ? EmptyResponse(204) : ErrorResponse(outcome.status, outcome.message);
 }
 
 HttpResponse Router::FinishQuestionnaire(const std::string& token) {
     const auto locale = CreateLocaleServices(settings_.localeId, settings_.fixedTime);
-    const auto write = [&](const std::string& code, const Invitation& invitation) -> Outcome {
+    const auto write = [&](const std::string& code, const Invitation& invitation) -> StoreOutcome {
         const auto n = static_cast<int32_t>(invitation.objects.size());
         const std::vector<Question> questions = RandomQuestionOrder(n, invitation.seed);
         const fs::path folder = settings_.folders.Groups() / PathFromUtf8(code);
@@ -223,7 +223,7 @@ HttpResponse Router::FinishQuestionnaire(const std::string& token) {
         }
         return {};
     };
-    const Outcome outcome = invitations_.Finish(token, write);
+    const StoreOutcome outcome = invitations_.Finish(token, write);
     return outcome.ok() ? JsonResponse(201, "{}\n") : ErrorResponse(outcome.status, outcome.message);
 }
 

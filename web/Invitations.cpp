@@ -138,7 +138,7 @@ std::vector<std::string> InvitationStore::LoadAll() {
     return problems;
 }
 
-Outcome InvitationStore::Save(const std::string& groupCode, const Group& group) {
+StoreOutcome InvitationStore::Save(const std::string& groupCode, const Group& group) {
     if (Status written = WriteFileAtomically(FileOf(groupCode), ToJson(group.invitations).dump(1) + "\n");
         !written) {
         return {500, written.error().message};
@@ -146,8 +146,8 @@ Outcome InvitationStore::Save(const std::string& groupCode, const Group& group) 
     return {};
 }
 
-Outcome InvitationStore::Invite(const std::string& groupCode, Invitation invitation,
-                                int32_t answerFilesOfOthers, bool nameHasAnswerFile) {
+StoreOutcome InvitationStore::Invite(const std::string& groupCode, Invitation invitation,
+                                     int32_t answerFilesOfOthers, bool nameHasAnswerFile) {
     {
         std::lock_guard lock(mutex_);
         if (unreadable_.contains(groupCode)) {
@@ -168,7 +168,7 @@ Outcome InvitationStore::Invite(const std::string& groupCode, Invitation invitat
     }
     const std::string token = invitation.token;
     invitations.push_back(std::move(invitation));
-    if (Outcome saved = Save(groupCode, group); !saved.ok()) {
+    if (StoreOutcome saved = Save(groupCode, group); !saved.ok()) {
         invitations.pop_back();
         return saved;
     }
@@ -196,7 +196,7 @@ std::optional<std::pair<std::string, Invitation>> InvitationStore::Find(const st
     return std::pair{*code, *at};
 }
 
-Outcome InvitationStore::Remove(const std::string& groupCode, const std::string& token) {
+StoreOutcome InvitationStore::Remove(const std::string& groupCode, const std::string& token) {
     Group& group = GroupOf(groupCode);
     std::lock_guard lock(group.mutex);
     auto& invitations = group.invitations;
@@ -207,7 +207,7 @@ Outcome InvitationStore::Remove(const std::string& groupCode, const std::string&
     const Invitation removed = *at;
     const auto position = at - invitations.begin();
     invitations.erase(at);
-    if (Outcome saved = Save(groupCode, group); !saved.ok()) {
+    if (StoreOutcome saved = Save(groupCode, group); !saved.ok()) {
         invitations.insert(invitations.begin() + position, removed);
         return saved;
     }
@@ -215,7 +215,7 @@ Outcome InvitationStore::Remove(const std::string& groupCode, const std::string&
     return {204, {}};
 }
 
-Outcome InvitationStore::Reopen(const std::string& groupCode, const std::string& token) {
+StoreOutcome InvitationStore::Reopen(const std::string& groupCode, const std::string& token) {
     Group& group = GroupOf(groupCode);
     std::lock_guard lock(group.mutex);
     const auto at = std::ranges::find(group.invitations, token, &Invitation::token);
@@ -224,14 +224,14 @@ Outcome InvitationStore::Reopen(const std::string& groupCode, const std::string&
     }
     const bool before = at->finished;
     at->finished = false;
-    if (Outcome saved = Save(groupCode, group); !saved.ok()) {
+    if (StoreOutcome saved = Save(groupCode, group); !saved.ok()) {
         at->finished = before;
         return saved;
     }
     return {204, {}};
 }
 
-Outcome InvitationStore::Answer(const std::string& token, std::size_t index, char choice) {
+StoreOutcome InvitationStore::Answer(const std::string& token, std::size_t index, char choice) {
     const std::optional<std::string> code = GroupCodeOf(token);
     if (!code) {
         return {404, Tr("no such invitation")};
@@ -250,15 +250,16 @@ Outcome InvitationStore::Answer(const std::string& token, std::size_t index, cha
     }
     const char before = invitation->answers[index];
     invitation->answers[index] = choice;
-    if (Outcome saved = Save(*code, group); !saved.ok()) {
+    if (StoreOutcome saved = Save(*code, group); !saved.ok()) {
         invitation->answers[index] = before;
         return saved;
     }
     return {204, {}};
 }
 
-Outcome InvitationStore::Finish(const std::string& token,
-                                const std::function<Outcome(const std::string&, const Invitation&)>& write) {
+StoreOutcome
+InvitationStore::Finish(const std::string& token,
+                        const std::function<StoreOutcome(const std::string&, const Invitation&)>& write) {
     const std::optional<std::string> code = GroupCodeOf(token);
     if (!code) {
         return {404, Tr("no such invitation")};
@@ -276,11 +277,11 @@ Outcome InvitationStore::Finish(const std::string& token,
         return {409, Tr("{0} of {1} questions are answered; every one must be", invitation->Answered(),
                         invitation->answers.size())};
     }
-    if (Outcome written = write(*code, *invitation); !written.ok()) {
+    if (StoreOutcome written = write(*code, *invitation); !written.ok()) {
         return written;
     }
     invitation->finished = true;
-    if (Outcome saved = Save(*code, group); !saved.ok()) {
+    if (StoreOutcome saved = Save(*code, group); !saved.ok()) {
         invitation->finished = false;
         return saved;
     }

@@ -35,7 +35,7 @@ struct Invitation {
 };
 
 // What a change to the invitations came to: an HTTP status and, when refused, the message.
-struct Outcome {
+struct StoreOutcome {
     int status = 200;
     std::string message;
 
@@ -55,18 +55,19 @@ public:
 
     // A new invitation for `expert` in group `code`, whose folder exists and whose objects are given.
     // Refused (409) when the group has no room for another expert or the name is taken.
-    Outcome Invite(const std::string& groupCode, Invitation invitation, int32_t answerFilesOfOthers,
-                   bool nameHasAnswerFile);
+    StoreOutcome Invite(const std::string& groupCode, Invitation invitation, int32_t answerFilesOfOthers,
+                        bool nameHasAnswerFile);
     std::vector<Invitation> OfGroup(const std::string& groupCode);
     // The invitation of `token` and its group code.
     std::optional<std::pair<std::string, Invitation>> Find(const std::string& token);
-    Outcome Remove(const std::string& groupCode, const std::string& token);
-    Outcome Reopen(const std::string& groupCode, const std::string& token);
+    StoreOutcome Remove(const std::string& groupCode, const std::string& token);
+    StoreOutcome Reopen(const std::string& groupCode, const std::string& token);
     // Keeps `choice` ('L' or 'R') as the answer to question `index`.
-    Outcome Answer(const std::string& token, std::size_t index, char choice);
+    StoreOutcome Answer(const std::string& token, std::size_t index, char choice);
     // Marks the invitation finished once `write` (which writes the answer file) succeeds.
-    Outcome Finish(const std::string& token,
-                   const std::function<Outcome(const std::string& groupCode, const Invitation&)>& write);
+    StoreOutcome
+    Finish(const std::string& token,
+           const std::function<StoreOutcome(const std::string& groupCode, const Invitation&)>& write);
 
 private:
     // One group's invitations, changed and written under the group's own lock, so that the experts of
@@ -80,7 +81,7 @@ private:
     Group& GroupOf(const std::string& groupCode);
     std::optional<std::string> GroupCodeOf(const std::string& token);
     void SetToken(const std::string& token, const std::optional<std::string>& groupCode);
-    Outcome Save(const std::string& groupCode, const Group& group);
+    StoreOutcome Save(const std::string& groupCode, const Group& group);
 
     std::filesystem::path groupsFolder_;
     // Guards the map of groups (not their content), the tokens and the unreadable groups. Taken after a

@@ -11,8 +11,7 @@ class Server;
 namespace zevo {
 
 // Waits for the signals that ask the server to stop (SIGINT and SIGTERM; Ctrl+C and the console closing
-// on Windows) and then calls `stop` once, on a thread of its own. Made before any other thread, so that
-// those signals reach only it.
+// on Windows) and then calls `stop` once, on a thread of its own. Made before the server listens.
 class ShutdownWatch {
 public:
     ShutdownWatch();

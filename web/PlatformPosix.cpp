@@ -1,48 +1,83 @@
 #include "web/Platform.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <httplib.h>
-#include <pthread.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace zevo {
 
+namespace {
+
+// A signal handler reaches nothing but what is static: the write end of the pipe that wakes the
+// watching thread. (Blocking the signals instead would not do: threads made before the server, by
+// libraries, would still take them.)
+std::atomic<int>& StopPipe() {
+    static std::atomic<int> writeEnd{-1};
+    return writeEnd;
+}
+
+extern "C" void OnStopSignal(int) {
+    const int fd = StopPipe().load();
+    if (fd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
+}
+
+} // namespace
+
 struct ShutdownWatch::State {
-    sigset_t signals{};
-    sigset_t before{};
+    int pipe[2] = {-1, -1};
+    struct sigaction beforeInt {};
+    struct sigaction beforeTerm {};
     std::thread waiter;
     std::atomic<bool> done{false};
 };
 
 ShutdownWatch::ShutdownWatch() : state_(std::make_unique<State>()) {
-    sigemptyset(&state_->signals);
-    sigaddset(&state_->signals, SIGINT);
-    sigaddset(&state_->signals, SIGTERM);
-    // Blocked here, they stay blocked in every thread made afterwards and wait for sigwait.
-    pthread_sigmask(SIG_BLOCK, &state_->signals, &state_->before);
+    if (::pipe2(state_->pipe, O_CLOEXEC) != 0) {
+        return;
+    }
+    StopPipe().store(state_->pipe[1]);
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &state_->beforeInt);
+    sigaction(SIGTERM, &action, &state_->beforeTerm);
 }
 
 ShutdownWatch::~ShutdownWatch() {
     if (state_->waiter.joinable()) {
-        // Woken by a signal of its own, it finds `done` set and stops nothing.
+        // Woken by a byte of its own, it finds `done` set and stops nothing.
         if (!state_->done.exchange(true)) {
-            pthread_kill(state_->waiter.native_handle(), SIGTERM);
+            OnStopSignal(0);
         }
         state_->waiter.join();
     }
-    pthread_sigmask(SIG_SETMASK, &state_->before, nullptr);
+    if (state_->pipe[0] >= 0) {
+        sigaction(SIGINT, &state_->beforeInt, nullptr);
+        sigaction(SIGTERM, &state_->beforeTerm, nullptr);
+        StopPipe().store(-1);
+        ::close(state_->pipe[0]);
+        ::close(state_->pipe[1]);
+    }
 }
 
 void ShutdownWatch::Start(std::function<void()> stop) {
     state_->waiter = std::thread([state = state_.get(), stop = std::move(stop)] {
-        int signal = 0;
-        sigwait(&state->signals, &signal);
+        char byte = 0;
+        while (state->pipe[0] >= 0 && ::read(state->pipe[0], &byte, 1) < 0 && errno == EINTR) {
+        }
         if (!state->done.exchange(true)) {
             stop();
         }

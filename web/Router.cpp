@@ -200,7 +200,7 @@ HttpResponse Router::RouteGroup(const HttpRequest& request, bool dataFile, const
             if (!request.body.empty()) {
                 return ErrorResponse(415, Tr("this request takes no body"));
             }
-            const Outcome outcome = invitations_.Remove(code, rest[1]);
+            const StoreOutcome outcome = invitations_.Remove(code, rest[1]);
             return outcome.ok() ? EmptyResponse(outcome.status)
                                 : ErrorResponse(outcome.status, outcome.message);
         }
@@ -208,7 +208,7 @@ HttpResponse Router::RouteGroup(const HttpRequest& request, bool dataFile, const
             if (!request.body.empty()) {
                 return ErrorResponse(415, Tr("this request takes no body"));
             }
-            const Outcome outcome = invitations_.Reopen(code, rest[1]);
+            const StoreOutcome outcome = invitations_.Reopen(code, rest[1]);
             return outcome.ok() ? EmptyResponse(outcome.status)
                                 : ErrorResponse(outcome.status, outcome.message);
         }

@@ -125,7 +125,7 @@ Result<ListenAddress> ParseListenAddress(const std::string& text) {
 
 int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     httplib::Server server;
-    // Before the server's threads, which inherit the blocked signals; gone before the server it stops.
+    // Gone before the server it stops.
     ShutdownWatch watch;
     server.new_task_queue = [] { return new httplib::ThreadPool(MaxConnections); };
     server.set_payload_max_length(MaxCsvBodyBytes);
