@@ -345,6 +345,12 @@ int Invocation::Run(const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "--paths") {
         return Paths();
     }
+    // The program's own options stand alone: what follows one is named, not taken for a command.
+    for (const std::string_view alone : {"--help", "-h", "--version", "--paths"}) {
+        if (args[0] == alone) {
+            return Usage(Tr("{0} takes nothing after it, not '{1}'", args[0], QuoteForMessage(args[1])));
+        }
+    }
     const auto command = std::ranges::find(kCommands, args[0], &Command::name);
     if (command == std::end(kCommands)) {
         return Usage(Tr("unknown command '{0}'", QuoteForMessage(args[0])));
@@ -393,7 +399,7 @@ int Invocation::Run(const std::vector<std::string>& args) {
             return Usage(Tr("{0} needs a value", name));
         }
         if (value.empty()) {
-            return Usage(Tr("{0} needs a value", name));
+            return Usage(Tr("the value of {0} is empty", name));
         }
         options.values.emplace(std::move(name), std::move(value));
     }
@@ -431,7 +437,12 @@ Status CheckBeforeReading(const Options& options, const fs::path& path,
     if (output == nullptr) {
         return {};
     }
-    return CheckOutputIsNotInput(PathFromUtf8(*output), inputs());
+    const std::vector<fs::path> read = inputs();
+    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), read); !distinct) {
+        return distinct;
+    }
+    // A new answer file in the group being read would leave the group unreadable.
+    return CheckOutputIsNoAnswerFileOf(PathFromUtf8(*output), read);
 }
 
 // The same for a PATH read as one file.
@@ -654,8 +665,9 @@ int Invocation::EmitResults(const Options& options, const AnalysisResults& resul
     }
     if (output.document == "pdf") {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
-        Result<std::string> pdf = Render(ReportDocumentJob(
-            lines, ChartDataFromResults(results, locale.DecimalSeparator()), locale.CurrentDateTime()));
+        Result<std::string> pdf =
+            Render(ReportDocumentJob(lines, ChartDataFromResults(results, locale.DecimalSeparator()),
+                                     ReportDateTime(lines).value_or(locale.CurrentDateTime())));
         if (!pdf) {
             return Refused(pdf.error());
         }

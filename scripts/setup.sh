@@ -34,11 +34,12 @@ zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base
     libopenblas-dev)
 # What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark): the
 # workbook with openpyxl and LibreOffice Calc, the RTF report with LibreOffice Writer, the result tables
-# with pandas and R, the PDFs with poppler-utils; and the browser that the pages of zevo-pair serve are
-# tested in (driven by the npm package playwright-core, which scripts/test installs from
+# with pandas and R, the PDFs with poppler-utils; strace, whose fault injection kills the programs at
+# the calls that put their files in place; and the browser that the pages of zevo-pair serve are tested
+# in (driven by the npm package playwright-core, which scripts/test installs from
 # tests/browser/package-lock.json).
 zevo_test_packages=(poppler-utils python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui python3-pandas
-    r-base-core chromium nodejs npm)
+    r-base-core strace chromium nodejs npm)
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
 # build for Windows, Wine to run the results, dpkg-source to unpack Debian source packages (the web
