@@ -9,6 +9,7 @@
 #include "files/AnswerFileWriter.h"
 #include "files/FileIO.h"
 #include "files/GroupFolder.h"
+#include "files/Judgements.h"
 #include "files/LineBuffer.h"
 #include "files/QuestionOrder.h"
 #include "web/Responses.h"
@@ -45,12 +46,15 @@ Status CheckExpertName(const std::string& name) {
     return CheckLineText(name, Tr("The expert's name"));
 }
 
-// The answer string of the questions' answers as shown: "1" where the pair's first object was chosen.
+// The answer string of the questions' answers as shown: "1" where the pair's first object was chosen,
+// "=" for "равноценны".
 std::string AnswerString(const Invitation& invitation, const std::vector<Question>& questions) {
     std::string answers(questions.size(), '-');
     for (std::size_t k = 0; k < questions.size(); ++k) {
         const char choice = invitation.answers[k];
-        if (choice != '-') {
+        if (choice == TieAnswer) {
+            answers[static_cast<std::size_t>(questions[k].pair)] = TieAnswer;
+        } else if (choice != '-') {
             const bool firstChosen = (choice == 'L') != questions[k].swapped;
             answers[static_cast<std::size_t>(questions[k].pair)] = firstChosen ? '1' : '0';
         }
@@ -154,12 +158,17 @@ HttpResponse Router::Questionnaire(const std::string& token) {
         asked.push_back({{"left", questions[k].swapped ? pair.second : pair.first},
                          {"right", questions[k].swapped ? pair.first : pair.second}});
         const char choice = invitation.answers[k];
-        answers.push_back(choice == '-' ? json(nullptr) : json(choice == 'L' ? "left" : "right"));
+        answers.push_back(choice == '-'         ? json(nullptr)
+                          : choice == TieAnswer ? json("tie")
+                                                : json(choice == 'L' ? "left" : "right"));
     }
     json cycles = json::array();
     json reanswer = json::array();
-    if (invitation.Answered() == static_cast<int32_t>(questions.size())) {
-        const auto triads = CircularTriads(n, AnswerString(invitation, questions));
+    // Circular triads are counted only without ties, as the desktop questionnaire counts them.
+    const std::string answerString = AnswerString(invitation, questions);
+    if (invitation.Answered() == static_cast<int32_t>(questions.size()) &&
+        answerString.find(TieAnswer) == std::string::npos) {
+        const auto triads = CircularTriads(n, answerString);
         for (const auto& triad : triads) {
             cycles.push_back({triad[0], triad[1], triad[2]});
         }
@@ -174,16 +183,18 @@ HttpResponse Router::Questionnaire(const std::string& token) {
             }
         }
     }
-    return JsonResponse(200, json{{"group", found->first},
-                                  {"expert", invitation.expert},
-                                  {"objects", invitation.objects},
-                                  {"questions", asked},
-                                  {"answers", answers},
-                                  {"cycles", cycles},
-                                  {"reanswer", reanswer},
-                                  {"finished", invitation.finished}}
-                                     .dump() +
-                                 "\n");
+    json state{{"group", found->first},
+               {"expert", invitation.expert},
+               {"objects", invitation.objects},
+               {"questions", asked},
+               {"answers", answers},
+               {"cycles", cycles},
+               {"reanswer", reanswer},
+               {"finished", invitation.finished}};
+    if (GroupAllowsTies(settings_.folders.Groups() / PathFromUtf8(found->first))) {
+        state["ties"] = true;
+    }
+    return JsonResponse(200, state.dump() + "\n");
 }
 
 HttpResponse Router::AnswerQuestion(const HttpRequest& request, const std::string& token,
@@ -197,11 +208,22 @@ HttpResponse Router::AnswerQuestion(const HttpRequest& request, const std::strin
         return ErrorResponse(404, Tr("no such question"));
     }
     const json body = json::parse(request.body, nullptr, false);
-    if (!body.is_object() || !body.contains("choice") ||
-        !(body["choice"] == "left" || body["choice"] == "right")) {
+    const bool tie = body.is_object() && body.contains("choice") && body["choice"] == "tie";
+    if (!tie && (!body.is_object() || !body.contains("choice") ||
+                 !(body["choice"] == "left" || body["choice"] == "right"))) {
         return ErrorResponse(400, Tr("the body must be {\"choice\": \"left\" or \"right\"}"));
     }
-    const StoreOutcome outcome = invitations_.Answer(token, k, body["choice"] == "left" ? 'L' : 'R');
+    if (tie) {
+        const std::optional<std::string> code = invitations_.GroupOfToken(token);
+        if (!code) {
+            return ErrorResponse(404, Tr("no such invitation"));
+        }
+        if (!GroupAllowsTies(settings_.folders.Groups() / PathFromUtf8(*code))) {
+            return ErrorResponse(400, Tr("this group does not allow the answer \"tie\""));
+        }
+    }
+    const char choice = tie ? TieAnswer : body["choice"] == "left" ? 'L' : 'R';
+    const StoreOutcome outcome = invitations_.Answer(token, k, choice);
     return outcome.ok() ? EmptyResponse(204) : ErrorResponse(outcome.status, outcome.message);
 }
 

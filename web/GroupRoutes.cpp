@@ -295,6 +295,11 @@ HttpResponse Router::NewGroup(const HttpRequest& request) {
         !std::ranges::all_of(body["objects"], [](const json& item) { return item.is_string(); })) {
         return ErrorResponse(400, Tr("the body must be {\"code\": text, \"objects\": [text, ...]}"));
     }
+    // "ties": true lets the group's experts answer "равноценны", as the window's choice does.
+    if (body.contains("ties") && !body["ties"].is_boolean()) {
+        return ErrorResponse(400, Tr("\"ties\" is true or false"));
+    }
+    const bool tiesAllowed = body.value("ties", false);
     const std::string code = body["code"].get<std::string>();
     if (Status checked = CheckGroupCode(code); !checked) {
         return ErrorResponse(400, checked.error().message);
@@ -313,7 +318,8 @@ HttpResponse Router::NewGroup(const HttpRequest& request) {
     if (!objects) {
         return ErrorResponse(400, objects.error().message);
     }
-    if (Result<fs::path> created = CreateGroupFolder(settings_.folders.Groups(), code, objects.value());
+    if (Result<fs::path> created =
+            CreateGroupFolder(settings_.folders.Groups(), code, objects.value(), tiesAllowed);
         !created) {
         return ErrorResponse(500, created.error().message);
     }

@@ -55,7 +55,7 @@ Result<std::vector<Invitation>> FromJson(const std::string& text) {
         const auto n = static_cast<int32_t>(invitation.objects.size());
         if (n < 2 || n > 15 || invitation.seed > MaxFormSeed ||
             invitation.answers.size() != static_cast<std::size_t>(PairCount(n)) ||
-            invitation.answers.find_first_not_of("LR-") != std::string::npos) {
+            invitation.answers.find_first_not_of("LR=-") != std::string::npos) {
             return Error{"an invitation of " + invitation.expert + " does not fit its objects"};
         }
         invitations.push_back(std::move(invitation));

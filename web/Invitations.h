@@ -21,7 +21,7 @@ inline constexpr const char* InvitationsFileName = "invitations.json";
 
 // One expert's invitation: the questions in the order asked (from the seed, as the desktop
 // questionnaire draws them) and one answer per question, as shown: 'L' the left object, 'R' the right
-// one, '-' not yet answered.
+// one, '=' "равноценны" (in a group that allows it), '-' not yet answered.
 struct Invitation {
     std::string expert;
     int32_t code = 1;
@@ -62,7 +62,9 @@ public:
     std::optional<std::pair<std::string, Invitation>> Find(const std::string& token);
     StoreOutcome Remove(const std::string& groupCode, const std::string& token);
     StoreOutcome Reopen(const std::string& groupCode, const std::string& token);
-    // Keeps `choice` ('L' or 'R') as the answer to question `index`.
+    // The group code of the invitation of `token`, if there is one.
+    std::optional<std::string> GroupOfToken(const std::string& token) { return GroupCodeOf(token); }
+    // Keeps `choice` ('L', 'R' or '=') as the answer to question `index`.
     StoreOutcome Answer(const std::string& token, std::size_t index, char choice);
     // Marks the invitation finished once `write` (which writes the answer file) succeeds.
     StoreOutcome

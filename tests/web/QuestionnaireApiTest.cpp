@@ -4,10 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "WebFixture.h"
+#include "analysis/ScaleAnalysis.h"
 #include "core/LocaleServices.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFileWriter.h"
 #include "files/FileIO.h"
+#include "files/GroupFolder.h"
 #include "files/LineBuffer.h"
 #include "files/QuestionOrder.h"
 #include "files/UnitPC1.h"
@@ -220,6 +222,94 @@ TEST_F(Questionnaire, RefusesAnswersThatAreNoAnswers) {
     EXPECT_EQ(web.Send(Expert("PUT", "/api/q/" + token + "/answers/0", R"({"choice": "both"})")).status, 400);
     EXPECT_EQ(web.Send(Expert("PUT", "/api/q/" + token + "/answers/0", R"(["left"])")).status, 400);
     EXPECT_EQ(State()["answers"][0], nullptr);
+}
+
+// A group made with "ties": true, as "Разрешить ответ «равноценны»" makes it: the questionnaire offers
+// "tie", the summary counts no cycles among ties, and the answer file is of the extended form that
+// `zevo-pair scale` reads.
+TEST_F(Questionnaire, TiesAllowedByTheNewGroupAreAnsweredAndWritten) {
+    const HttpResponse created = web.Send(web.Analyst(
+        "POST", "/api/groups",
+        R"({"code": "Кофе", "objects": ["Арабика", "Робуста", "Либерика", "Эксцельса"], "ties": true})"));
+    ASSERT_EQ(created.status, 201) << created.body;
+    const fs::path folder = web.root / "Groups" / PathFromUtf8("Кофе");
+    EXPECT_EQ(fixtures::ReadBytes(folder / GroupOptionsFileName), "ties: allowed\n");
+    const HttpResponse invited = web.Send(
+        web.Analyst("POST", "/api/groups/Кофе/invitations", R"({"expert": "Петрова А.", "code": 3})"));
+    ASSERT_EQ(invited.status, 201) << invited.body;
+    token = json::parse(invited.body)["token"];
+    const json state = State();
+    EXPECT_EQ(state["ties"], true);
+
+    // Pairs (0, 1) and (2, 3) tied, (0, 2) won by 2, every other by the lower index.
+    for (std::size_t k = 0; k < state["questions"].size(); ++k) {
+        const int left = state["questions"][k]["left"];
+        const int right = state["questions"][k]["right"];
+        const std::pair<int, int> pair = std::minmax(left, right);
+        const std::string choice = pair == std::pair(0, 1) || pair == std::pair(2, 3) ? "tie"
+                                   : pair == std::pair(0, 2) ? (left == 2 ? "left" : "right")
+                                   : left < right            ? "left"
+                                                             : "right";
+        ASSERT_EQ(Answer(k, choice), 204) << k;
+    }
+    web.Restart(); // the ties are kept as any answer is
+    const json answered = State();
+    EXPECT_EQ(std::ranges::count(answered["answers"], json("tie")), 2);
+    EXPECT_EQ(answered["cycles"], json::array());
+    EXPECT_EQ(answered["reanswer"], json::array());
+    ASSERT_EQ(web.Send(Expert("POST", "/api/q/" + token + "/finish")).status, 201);
+
+    // Byte for byte what the desktop questionnaire writes for these answers, from the web.
+    const fs::path file = folder / PathFromUtf8("Петрова А.Pair.cry");
+    const std::string letters = fixtures::ReadBytes(file);
+    const std::string plain = Windows1251ToUtf8(Pc1Decipher(CipherKey().bytes(), letters, letters.size()));
+    LineBuffer buffer;
+    buffer.SetText(letters);
+    ASSERT_TRUE(DecipherLineBuffer(buffer, CipherKey()).ok());
+    const std::string today = CreateLocaleServices("ru_RU", fixtures::WebWhen)->CurrentDateTime();
+    const std::string expected = today.substr(0, today.find(' ')) + "\r\n3\r\nПетрова А.\r\n" +
+                                 ProgramLine() + "\r\nВеб-анкета\r\n" + buffer.Line(5) +
+                                 "\r\njudgements: 2\r\n\r\n\r\n4\r\n6\r\nАрабика\r\nРобуста\r\nЛиберика\r\n"
+                                 "Эксцельса\r\n=0111=\r\n";
+    EXPECT_EQ(plain, expected);
+    LineBuffer desktop;
+    WriteAnswerFileText(
+        desktop, AnswerFileContents{ExpertRow{"Петрова А.", 3, today.substr(0, today.find(' ')), "=0111="},
+                                    {"Арабика", "Робуста", "Либерика", "Эксцельса"},
+                                    "Веб-анкета",
+                                    std::string(buffer.Line(5))});
+    EXPECT_EQ(desktop.Text(), buffer.Text()) << "the writer the desktop questionnaire saves with";
+
+    const auto locale = CreateLocaleServices("ru_RU", fixtures::WebWhen);
+    const Result<JudgementSet> set = ReadJudgementsAt(file, CipherKey(), *locale, buffer);
+    ASSERT_TRUE(set.ok()) << set.error().message;
+    const Result<ScaleResults> scale = ComputeScale(set.value(), std::nullopt, "Кофе");
+    ASSERT_TRUE(scale.ok()) << scale.error().message;
+    EXPECT_EQ(scale->design.ties, 2);
+    EXPECT_EQ(scale->design.judgements, 6);
+}
+
+// Without the choice the group is as before: no options.txt, no "ties" in the questionnaire, and a
+// "tie" refused without changing anything.
+TEST_F(Questionnaire, ATieIsRefusedInAGroupWithoutTies) {
+    EXPECT_FALSE(fs::exists(web.root / "Groups" / PathFromUtf8("Чай") / GroupOptionsFileName));
+    EXPECT_FALSE(State().contains("ties"));
+    const auto before = web.Snapshot();
+    const HttpResponse refused =
+        web.Send(Expert("PUT", "/api/q/" + token + "/answers/0", R"({"choice": "tie"})"));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(refused.body.find(R"(the answer \"tie\")"), std::string::npos) << refused.body;
+    EXPECT_EQ(web.Snapshot(), before);
+    EXPECT_EQ(State()["answers"][0], nullptr);
+
+    const HttpResponse plain = web.Send(web.Analyst(
+        "POST", "/api/groups", R"({"code": "Сок", "objects": ["Яблочный", "Томатный"], "ties": false})"));
+    EXPECT_EQ(plain.status, 201) << plain.body;
+    EXPECT_FALSE(fs::exists(web.root / "Groups" / PathFromUtf8("Сок") / GroupOptionsFileName));
+    const HttpResponse bad = web.Send(web.Analyst(
+        "POST", "/api/groups", R"({"code": "Квас", "objects": ["Хлебный", "Мятный"], "ties": "да"})"));
+    EXPECT_EQ(bad.status, 400) << bad.body;
+    EXPECT_FALSE(fs::exists(web.root / "Groups" / PathFromUtf8("Квас")));
 }
 
 } // namespace

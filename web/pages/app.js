@@ -115,6 +115,7 @@ function newGroupForm() {
   const code = element("input", { id: "new-code", name: "code", required: true, autocomplete: "off" });
   const objects = element("textarea", { id: "new-objects", name: "objects", rows: "6", required: true,
     placeholder: "по одному объекту в строке, от 2 до 15" });
+  const ties = element("input", { id: "new-ties", name: "ties", type: "checkbox" });
   const status = element("div", { class: "status" });
   const form = element(
     "form",
@@ -122,7 +123,7 @@ function newGroupForm() {
       event.preventDefault();
       try {
         const names = objects.value.replace(/\s+$/, "").split(/\r?\n/);
-        await api("POST", "/api/groups", { code: code.value, objects: names });
+        await api("POST", "/api/groups", { code: code.value, objects: names, ties: ties.checked });
         location.hash = `#/groups/${encodeURIComponent(code.value)}`;
       } catch (error) {
         showError(status, error);
@@ -131,6 +132,8 @@ function newGroupForm() {
     element("h2", {}, "Новая группа"),
     element("label", { for: "new-code" }, "Код группы (имя папки)"), code,
     element("label", { for: "new-objects" }, "Объекты"), objects,
+    element("label", { class: "check", for: "new-ties", title: "Анкета покажет третью кнопку; такие ответы анализирует zevo-pair scale" },
+      ties, "Разрешить ответ «равноценны»"),
     element("button", { type: "submit" }, "Создать группу"),
     status,
   );

@@ -81,15 +81,20 @@ function showQuestion() {
     onclick: () => choose("left") }, state.objects[question.left]);
   const right = element("button", { type: "button", class: "choice", id: "right", "aria-pressed": String(answer === "right"),
     onclick: () => choose("right") }, state.objects[question.right]);
+  // In a group that allows it, "равноценны" stands between the two objects.
+  const tie = state.ties ? element("button", { type: "button", class: "choice tie", id: "tie", "aria-pressed": String(answer === "tie"),
+    onclick: () => choose("tie") }, "Равноценны") : null;
+  const keys = state.ties ? "← или 1 — левый, → или 2 — правый, ↓ или 0 — равноценны, Backspace — назад"
+    : "← или 1 — левый, → или 2 — правый, Backspace — назад";
   main.replaceChildren(
     element("div", { class: "card pair" },
       element("p", { class: "progress-text", id: "progress" }, `Пара ${position + 1} из ${total}`),
       element("progress", { max: String(total), value: String(position) }),
       element("h1", { class: "question" }, reanswering ? "Пары циклов: посмотрите на них ещё раз. Что вы предпочитаете?" : "Что вы предпочитаете?"),
-      element("div", { class: "choices" }, left, right),
+      element("div", { class: state.ties ? "choices with-tie" : "choices" }, left, tie, right),
       element("div", { class: "pair-footer" },
         element("button", { type: "button", id: "back", disabled: position === 0 && !reanswering, onclick: back }, "Назад"),
-        element("span", { class: "muted keys" }, "← или 1 — левый, → или 2 — правый, Backspace — назад")),
+        element("span", { class: "muted keys" }, keys)),
       element("div", { id: "problem" })),
   );
 }
@@ -131,13 +136,23 @@ function back() {
   }
 }
 
+// Points in halves, as the desktop questionnaire counts them: a win is 2, a tie 1 for each side.
 function points() {
   const result = state.objects.map(() => 0);
   state.questions.forEach((question, index) => {
     const answer = state.answers[index];
-    if (answer) result[answer === "left" ? question.left : question.right] += 1;
+    if (answer === "tie") {
+      result[question.left] += 1;
+      result[question.right] += 1;
+    } else if (answer) {
+      result[answer === "left" ? question.left : question.right] += 2;
+    }
   });
   return result;
+}
+
+function pointsText(halves) {
+  return halves % 2 === 0 ? String(halves / 2) : `${(halves - 1) / 2},5`;
 }
 
 // The questions whose two objects are a pair of one of the cycles: in the server's fresh order, else in
@@ -161,11 +176,13 @@ function showSummary() {
   const rows = order.map((object, row) => {
     if (row > 0 && score[object] !== score[order[row - 1]]) place = row + 1;
     return element("tr", {}, element("td", { class: "number" }, String(place)), element("td", {}, state.objects[object]),
-      element("td", { class: "number" }, String(score[object])));
+      element("td", { class: "number" }, pointsText(score[object])));
   });
   const cycles = state.cycles.length;
   const text = [`Число циклических триад: ${cycles}.`];
-  if (cycles === 0) {
+  if (state.answers.includes("tie")) {
+    text.splice(0, 1, "Среди ответов есть «равноценны»: циклические триады считаются только без них.");
+  } else if (cycles === 0) {
     text.push(" Ваши ответы непротиворечивы.");
   } else {
     text.push(" В каждой из них объекты предпочтены по кругу:");
@@ -226,6 +243,9 @@ document.addEventListener("keydown", (event) => {
   } else if (event.key === "ArrowRight" || event.key === "2") {
     event.preventDefault();
     choose("right");
+  } else if (state.ties && (event.key === "ArrowDown" || event.key === "0")) {
+    event.preventDefault();
+    choose("tie");
   } else if (event.key === "Backspace") {
     event.preventDefault();
     back();
