@@ -1,11 +1,12 @@
 // zevo-pair serve in a real browser: Debian's chromium, headless, driven by Playwright. The analyst opens
 // a group, changes the factor, turns on the significance tests, sees every chart and invites an expert;
 // the expert answers every pair by keys, makes a cycle, closes the tab half-way, comes back, re-answers
-// the cycle's pairs and finishes; the group's report then holds the expert. Screenshots of every page at
+// the cycle's pairs and finishes; the group's report then holds the expert. A group that allows
+// "равноценны" is made, and its expert answers ties by keys; `zevo-pair scale` reads the file. Screenshots of every page at
 // 1366x900 and 390x844 go to SHOTS_DIR for a person to look at.
 //
 //   node serve-pages.test.mjs ZEVO_PAIR_PROGRAM EXAMPLES_DIR [SHOTS_DIR]
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, rmSync, existsSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -103,7 +104,7 @@ try {
 
   // A group: the report, every chart, the factor and the significance tests.
   await page.click('a[href="#/groups/Laptops"]');
-  await page.waitForFunction(() => document.querySelector("#report").textContent.includes("Laptops"));
+  await page.waitForFunction(() => document.querySelector("#report")?.textContent.includes("Laptops"));
   await page.waitForFunction(() => document.querySelectorAll(".chart svg").length === 6);
   const before = await page.textContent("#report");
   await shoot(page, "group");
@@ -190,6 +191,59 @@ try {
   await page.click('#new-group button[type="submit"]');
   await page.waitForFunction(() => location.hash === "#/groups/%D0%A7%D0%B0%D0%B9");
   assert.deepEqual(readdirSync(join(root, "Groups", "Чай")), ["objects.txt"]);
+
+  // A group that allows "равноценны": its expert gets a third button between the two and answers two
+  // pairs with it by keys (↓ and 0); the answer file is of the form `zevo-pair scale` reads (with bt,
+  // which has an estimate whatever the random order made of the answers).
+  await page.goto(`${first.origin}/#/`);
+  await page.waitForSelector("table.groups tbody tr");
+  await page.fill("#new-code", "Кофе");
+  await page.fill("#new-objects", "Арабика\nРобуста\nЛиберика\nЭксцельса");
+  await page.check("#new-ties");
+  for (const [size, viewport] of Object.entries(Sizes)) {
+    await page.setViewportSize(viewport);
+    await page.locator("#new-group").screenshot({ path: join(shots, `new-group-ties-${size}.png`) });
+  }
+  await page.setViewportSize(Sizes.wide);
+  await page.click('#new-group button[type="submit"]');
+  await page.waitForFunction(() => location.hash.startsWith("#/groups/%D0%9A"));
+  assert.deepEqual(readdirSync(join(root, "Groups", "Кофе")).sort(), ["objects.txt", "options.txt"]);
+  await page.fill("#expert", "Сидорова Е.");
+  await page.click('#invite button[type="submit"]');
+  await page.waitForSelector("table.invitations input.link");
+  const tieLink = await page.inputValue("table.invitations input.link");
+  const taster = await expertContext.newPage();
+  watch(taster, "expert with ties");
+  await taster.goto(tieLink);
+  const tieState = await (await expertContext.request.get(tieLink.replace("/q/", "/api/q/"))).json();
+  assert.equal(tieState.ties, true);
+  await taster.waitForSelector("#tie");
+  const order = await taster.$$eval(".choices button", (buttons) => buttons.map((button) => button.id));
+  assert.deepEqual(order, ["left", "tie", "right"]);
+  await shoot(taster, "questionnaire-ties");
+  const tieKeys = ["ArrowDown", null, "0", null, null, null];
+  for (const [index, question] of tieState.questions.entries()) {
+    await taster.waitForSelector(`#progress:text("Пара ${index + 1} из 6")`);
+    await taster.keyboard.press(tieKeys[index] ?? (sideFor(question, null) === "left" ? "ArrowLeft" : "2"));
+  }
+  await taster.waitForSelector("#triads");
+  assert.equal(await taster.textContent("#triads"), "Среди ответов есть «равноценны»: циклические триады считаются только без них.");
+  assert.equal(await taster.$("#reanswer"), null);
+  // Points in halves: six pairs make six points, a tie half a point to each side.
+  const tiePoints = await taster.$$eval("table.ranking tbody td:last-child", (cells) => cells.map((cell) => Number(cell.textContent.replace(",", "."))));
+  assert.equal(tiePoints.reduce((sum, value) => sum + value, 0), 6);
+  assert.ok(tiePoints.some((value) => !Number.isInteger(value)), tiePoints.join(" "));
+  const kept = (await (await expertContext.request.get(tieLink.replace("/q/", "/api/q/"))).json()).answers;
+  assert.deepEqual(kept.map((answer) => answer === "tie"), [true, false, true, false, false, false]);
+  await shoot(taster, "summary-ties");
+  await taster.click("#finish");
+  await taster.waitForSelector(".done-card");
+  const tieFile = join(root, "Groups", "Кофе", "Сидорова Е.Pair.cry");
+  const scale = spawnSync(program, ["scale", tieFile, "--model", "bt", "--format", "json"], { encoding: "utf8", env: { ...process.env, LANG: "ru_RU.UTF-8" } });
+  assert.equal(scale.status, 0, scale.stderr);
+  const design = JSON.parse(scale.stdout).design;
+  assert.equal(design.judgements, 6);
+  assert.equal(design.ties, 2);
   await page.goto(`${first.origin}/#/`);
   await page.waitForSelector("table.groups tbody tr");
   await page.fill("#new-code", "a/b");
