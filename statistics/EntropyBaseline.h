@@ -13,10 +13,10 @@ namespace zevo {
 // Groups simulated for each chance baseline of the entropy concordance.
 inline constexpr int32_t kEntropyBaselineSamples = 20000;
 
-// The simulated groups come in this many blocks, block b from a std::mt19937_64 seeded with the
-// std::seed_seq {kEntropyBaselineSeed, b}; a group's coins are that generator's next words, read a byte at
-// a time from the low end, each expert taking ceil(L/8) bytes whose bits (lowest first) answer the pairs
-// in answer order (a set bit chooses the first object).
+// The simulated groups come in this many blocks, block b from pcg-cpp's pcg64 constructed as
+// pcg64(kEntropyBaselineSeed, b) (stream b); a group's experts take the generator's next words in turn,
+// ceil(L/64) each, whose bits (lowest first, word by word) answer the pairs in answer order (a set bit
+// chooses the first object); the bits past the last pair are not used.
 inline constexpr int32_t kEntropyBaselineBlocks = 8;
 inline constexpr uint64_t kEntropyBaselineSeed = 20121105;
 

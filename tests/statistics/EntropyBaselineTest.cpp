@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <random>
+#include <pcg_random.hpp>
 #include <thread>
 
 #include "MeasuresFixture.h"
@@ -26,27 +26,22 @@ TEST(EntropyBaseline, SimulatesTheSameGroupsEveryTime) {
 // The simulation's groups decoded from the same coins and analysed by the report's own concordance.
 std::vector<double> SimulateThroughTheReport(int32_t m, int32_t n, int32_t samples) {
     const int32_t pairs = n * (n - 1) / 2;
+    const int32_t words = (pairs + 63) / 64; // an expert's words
     std::vector<double> values;
     for (int32_t block = 0; block < kEntropyBaselineBlocks; ++block) {
-        std::seed_seq seeds{kEntropyBaselineSeed, static_cast<uint64_t>(block)};
-        std::mt19937_64 random(seeds);
+        pcg64 random(kEntropyBaselineSeed, static_cast<uint64_t>(block));
         const int64_t first = int64_t{samples} * block / kEntropyBaselineBlocks;
         const int64_t last = int64_t{samples} * (block + 1) / kEntropyBaselineBlocks;
         for (int64_t k = first; k < last; ++k) {
-            std::vector<uint32_t> bytes; // a group's bytes, whole words of the generator
-            const int32_t needed = m * ((pairs + 7) / 8);
-            while (static_cast<int32_t>(bytes.size()) < needed) {
-                const uint64_t word = random();
-                for (int b = 0; b < 8; ++b) {
-                    bytes.push_back(static_cast<uint32_t>((word >> (8 * b)) & 0xFFu));
-                }
-            }
             std::vector<std::string> answers;
             for (int32_t e = 0; e < m; ++e) {
+                std::vector<uint64_t> coins;
+                for (int32_t w = 0; w < words; ++w) {
+                    coins.push_back(random());
+                }
                 std::string a;
                 for (int32_t pair = 0; pair < pairs; ++pair) {
-                    const uint32_t byte = bytes[static_cast<std::size_t>(e * ((pairs + 7) / 8) + pair / 8)];
-                    a += (byte >> (pair % 8)) & 1u ? '1' : '0';
+                    a += (coins[static_cast<std::size_t>(pair / 64)] >> (pair % 64)) & 1u ? '1' : '0';
                 }
                 answers.push_back(a);
             }
