@@ -25,6 +25,11 @@ namespace {
 // own for each block. Its words cost a few multiplications each, a fraction of the Mersenne Twister's.
 using CoinGenerator = pcg64;
 
+// Each block draws from four streams in turn, a word from each: one generator's words follow one another
+// through a chain of multiplications, and four independent chains keep the processor busy.
+constexpr int32_t kStreams = kEntropyBaselineStreams;
+using CoinStreams = std::array<CoinGenerator, kStreams>;
+
 constexpr uint64_t kSeed = kEntropyBaselineSeed;
 
 // Coins are looked up eight at a time: a byte decides eight pairs of one expert.
@@ -98,12 +103,17 @@ void StoreBytes(uint64_t word, uint8_t* bytes) {
 // who gave the object that many points. The object count is a template parameter so that the loops over
 // an expert's bytes and over the objects unroll. The coins, the points and the counts pass through small
 // arrays of bytes, from which a byte is one load rather than a shift and a mask.
-template <int32_t N> int64_t SimulateCellTerms(const Tables& t, int32_t m, CoinGenerator& random) {
+template <int32_t N> int64_t SimulateCellTerms(const Tables& t, int32_t m, CoinStreams& random) {
     constexpr int32_t kChunks = (N * (N - 1) / 2 + kCoinsPerChunk - 1) / kCoinsPerChunk;
     constexpr int32_t kWords = (kChunks + 7) / 8; // an expert's words of coins
-    std::array<uint8_t, 8 * kWords * MaxExperts> coins;
-    for (int32_t w = 0; w < m * kWords; ++w) {
-        StoreBytes(random(), &coins[static_cast<std::size_t>(8 * w)]);
+    // A group's words: rounds of one word from each stream, as many rounds as its experts need.
+    constexpr int32_t kMostRounds = (kWords * MaxExperts + kStreams - 1) / kStreams;
+    std::array<uint8_t, 8 * kStreams * kMostRounds> coins;
+    for (int32_t round = 0; round < (m * kWords + kStreams - 1) / kStreams; ++round) {
+        for (int32_t s = 0; s < kStreams; ++s) {
+            StoreBytes(random[static_cast<std::size_t>(s)](),
+                       &coins[static_cast<std::size_t>(8 * (kStreams * round + s))]);
+        }
     }
     // [expert] = the expert's points; one more expert of 15 points everywhere stands for no one, for
     // the pairs of experts below when m is odd.
@@ -147,7 +157,7 @@ template <int32_t N> int64_t SimulateCellTerms(const Tables& t, int32_t m, CoinG
     return sum;
 }
 
-using Simulator = int64_t (*)(const Tables&, int32_t, CoinGenerator&);
+using Simulator = int64_t (*)(const Tables&, int32_t, CoinStreams&);
 
 template <int32_t... Ns>
 constexpr std::array<Simulator, MaxObjects + 1> Simulators(std::integer_sequence<int32_t, Ns...>) {
@@ -205,7 +215,11 @@ std::vector<double> SimulateEntropyConcordance(int32_t m, int32_t n, int32_t sam
     // The samples come in a fixed number of blocks, each from its own stream of the generator, so that the
     // values are the same however many threads share the blocks.
     auto runBlock = [&](int32_t block) {
-        CoinGenerator random(kSeed, static_cast<uint64_t>(block));
+        CoinStreams random;
+        for (int32_t s = 0; s < kStreams; ++s) {
+            random[static_cast<std::size_t>(s)] =
+                CoinGenerator(kSeed, static_cast<uint64_t>(kStreams * block + s));
+        }
         const auto first = static_cast<int64_t>(samples) * block / kBlocks;
         const auto last = static_cast<int64_t>(samples) * (block + 1) / kBlocks;
         for (int64_t k = first; k < last; ++k) {

@@ -27,21 +27,27 @@ TEST(EntropyBaseline, SimulatesTheSameGroupsEveryTime) {
 std::vector<double> SimulateThroughTheReport(int32_t m, int32_t n, int32_t samples) {
     const int32_t pairs = n * (n - 1) / 2;
     const int32_t words = (pairs + 63) / 64; // an expert's words
+    const int32_t streams = kEntropyBaselineStreams;
     std::vector<double> values;
     for (int32_t block = 0; block < kEntropyBaselineBlocks; ++block) {
-        pcg64 random(kEntropyBaselineSeed, static_cast<uint64_t>(block));
+        std::vector<pcg64> random;
+        for (int32_t s = 0; s < streams; ++s) {
+            random.emplace_back(kEntropyBaselineSeed, static_cast<uint64_t>(streams * block + s));
+        }
         const int64_t first = int64_t{samples} * block / kEntropyBaselineBlocks;
         const int64_t last = int64_t{samples} * (block + 1) / kEntropyBaselineBlocks;
         for (int64_t k = first; k < last; ++k) {
+            // Whole rounds of a word from each stream; the words past the last expert are not used.
+            std::vector<uint64_t> coins;
+            while (static_cast<int32_t>(coins.size()) < m * words || coins.size() % streams != 0) {
+                coins.push_back(random[coins.size() % streams]());
+            }
             std::vector<std::string> answers;
             for (int32_t e = 0; e < m; ++e) {
-                std::vector<uint64_t> coins;
-                for (int32_t w = 0; w < words; ++w) {
-                    coins.push_back(random());
-                }
                 std::string a;
                 for (int32_t pair = 0; pair < pairs; ++pair) {
-                    a += (coins[static_cast<std::size_t>(pair / 64)] >> (pair % 64)) & 1u ? '1' : '0';
+                    const uint64_t word = coins[static_cast<std::size_t>(e * words + pair / 64)];
+                    a += (word >> (pair % 64)) & 1u ? '1' : '0';
                 }
                 answers.push_back(a);
             }
