@@ -58,6 +58,20 @@ std::vector<double> SimulateThroughTheReport(int32_t m, int32_t n, int32_t sampl
     return values;
 }
 
+// The figures come from the generator's words alone: these values hold on every platform and for any
+// number of threads (the Windows build runs this test too).
+TEST(EntropyBaseline, GivesTheSameValuesOnEveryPlatform) {
+    const std::vector<double> w = SimulateEntropyConcordance(15, 15);
+    const EntropyBaselineFigures f = SummariseEntropyBaseline(w, 0.343);
+    ASSERT_EQ(w.size(), 20000u);
+    EXPECT_DOUBLE_EQ(w.front(), 0.30442082544344762);
+    EXPECT_DOUBLE_EQ(w[10000], 0.36470913585914644);
+    EXPECT_DOUBLE_EQ(w.back(), 0.43501176403689523);
+    EXPECT_DOUBLE_EQ(f.mean, 0.36496458682421867);
+    EXPECT_DOUBLE_EQ(f.quantile95, 0.39304950159511709);
+    EXPECT_EQ(f.atLeast, 18123);
+}
+
 TEST(EntropyBaseline, IsTheReportsConcordanceOfTheSimulatedGroups) {
     for (const auto& [m, n] : {std::pair{3, 5}, std::pair{4, 15}, std::pair{15, 4}, std::pair{2, 2}}) {
         const std::vector<double> fast = SimulateEntropyConcordance(m, n, 100);
