@@ -21,8 +21,8 @@ namespace zevo {
 namespace {
 
 // The simulation's generator: PCG64 (pcg-cpp's 128-bit linear congruential generator with the XSL-RR
-// output), defined exactly by its algorithm, so its words are the same on every platform; a stream of its
-// own for each block. Its words cost a few multiplications each, a fraction of the Mersenne Twister's.
+// output), defined exactly by its algorithm, so its words are the same on every platform, with streams of
+// its own for each block. A word costs a few multiplications, a fraction of the Mersenne Twister's.
 using CoinGenerator = pcg64;
 
 // Each block draws from four streams in turn, a word from each: one generator's words follow one another
@@ -168,7 +168,7 @@ constexpr std::array<Simulator, MaxObjects + 1> Simulators(std::integer_sequence
 constexpr std::array<Simulator, MaxObjects + 1> kSimulators =
     Simulators(std::make_integer_sequence<int32_t, MaxObjects + 1>{});
 
-// The blocks of samples, and the threads that share them: the calling one and up to three more. The
+// The blocks of samples, and the threads that share them: the calling one and up to seven more. The
 // simulation takes most of a significance run, and the threads make it several times shorter; a thread
 // that cannot be started (under a limit of processes or memory) leaves its blocks to the others.
 constexpr int32_t kBlocks = kEntropyBaselineBlocks;
