@@ -21,12 +21,14 @@
 #include "analysis/ResultsJson.h"
 #include "analysis/RtfReport.h"
 #include "charts/ChartBuilders.h"
+#include "charts/DrawnFile.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
 #include "cli/CollectCommands.h"
 #include "cli/GroupLookup.h"
 #include "cli/RenderProgram.h"
+#include "cli/ScaleCommand.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/Messages.h"
@@ -38,6 +40,7 @@
 #include "files/CsvDialect.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
+#include "files/Judgements.h"
 #include "files/LineBuffer.h"
 #include "files/UnitPC1.h"
 
@@ -148,6 +151,7 @@ private:
     int Pack(const Options& options);
     int Import(const Options& options);
     int Export(const Options& options);
+    int Scale(const Options& options);
 
     // The table of --format csv, to --output or standard output.
     int EmitTable(const Options& options, const AnalysisResults& results);
@@ -257,6 +261,11 @@ const Command Invocation::kCommands[] = {
      {"--output", "--separator", "--encoding"},
      {"export PATH --output FILE.csv [--separator ';'] [--encoding windows-1251]"},
      CollectExportHelp},
+    {"scale",
+     &Invocation::Scale,
+     {"--model", "--format", "--output"},
+     {"scale PATH [--model bt|davidson|tm] [--format text|json|csv] [--output FILE]"},
+     ScaleHelp},
 };
 
 std::string Invocation::UsageText() {
@@ -353,6 +362,12 @@ int Invocation::Run(const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "--paths") {
         return Paths();
     }
+    // The program's own options stand alone: what follows one is named, not taken for a command.
+    for (const std::string_view alone : {"--help", "-h", "--version", "--paths"}) {
+        if (args[0] == alone) {
+            return Usage(Tr("{0} takes nothing after it, not '{1}'", args[0], QuoteForMessage(args[1])));
+        }
+    }
     const auto command = std::ranges::find(kCommands, args[0], &Command::name);
     if (command == std::end(kCommands)) {
         return Usage(Tr("unknown command '{0}'", QuoteForMessage(args[0])));
@@ -401,7 +416,7 @@ int Invocation::Run(const std::vector<std::string>& args) {
             return Usage(Tr("{0} needs a value", name));
         }
         if (value.empty()) {
-            return Usage(Tr("{0} needs a value", name));
+            return Usage(Tr("the value of {0} is empty", name));
         }
         options.values.emplace(std::move(name), std::move(value));
     }
@@ -421,7 +436,8 @@ int Invocation::Run(const std::vector<std::string>& args) {
 // The files that reading the group of PATH reads: the answer files of its folder, or the group data file.
 std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& locale) {
     if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
-        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale);
+        // As many as export and scale read; report refuses more than 15 before it writes anything.
+        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale, MaxJudgingExperts);
         return files ? std::move(files).value() : std::vector<fs::path>{};
     }
     return {path};
@@ -438,7 +454,12 @@ Status CheckBeforeReading(const Options& options, const fs::path& path,
     if (output == nullptr) {
         return {};
     }
-    return CheckOutputIsNotInput(PathFromUtf8(*output), inputs());
+    const std::vector<fs::path> read = inputs();
+    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), read); !distinct) {
+        return distinct;
+    }
+    // A new answer file in the group being read would leave the group unreadable.
+    return CheckOutputIsNoAnswerFileOf(PathFromUtf8(*output), read);
 }
 
 // The same for a PATH read as one file.
@@ -661,8 +682,9 @@ int Invocation::EmitResults(const Options& options, const AnalysisResults& resul
     }
     if (output.document == "pdf") {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
-        Result<std::string> pdf = Render(ReportDocumentJob(
-            lines, ChartDataFromResults(results, locale.DecimalSeparator()), locale.CurrentDateTime()));
+        Result<std::string> pdf =
+            Render(ReportDocumentJob(lines, ChartDataFromResults(results, locale.DecimalSeparator()),
+                                     ReportDateTime(lines).value_or(locale.CurrentDateTime())));
         if (!pdf) {
             return Refused(pdf.error());
         }
@@ -698,10 +720,10 @@ Result<std::string> Invocation::Render(const RenderJob& job) {
             Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
     }
     Result<std::string> drawn = RunRenderProgram(program, EncodeRenderJob(job));
-    // Only a whole PNG or PDF replaces the output file.
-    const std::string_view signature = job.output == RenderJob::Output::Png ? "\x89PNG\r\n\x1a\n" : "%PDF-";
-    if (drawn && !std::string_view(drawn.value()).starts_with(signature)) {
-        return Error{Tr("{0} gave no {1}", DisplayPath(program),
+    // Only a whole PNG or PDF replaces the output file: a program that stopped part way gives a file
+    // that starts right.
+    if (drawn && !IsWholeDrawnFile(drawn.value(), job.output)) {
+        return Error{Tr("{0} gave no whole {1}", DisplayPath(program),
                         job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
     }
     return drawn;
@@ -921,6 +943,33 @@ int Invocation::Export(const Options& options) {
         return Refused(checked.error());
     }
     return RunExportCommand(PathUtf8(path.value()), *output, key_, *locale, err_, dialect.value());
+}
+
+int Invocation::Scale(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    ScaleRequest request;
+    request.path = options.operands[0];
+    if (const std::string* text = options.Get("--model")) {
+        Result<JudgementModel> model = ParseScaleModel(*text);
+        if (!model) {
+            return Usage(model.error().message);
+        }
+        request.model = model.value();
+    }
+    if (const std::string* text = options.Get("--format")) {
+        Result<ScaleFormat> format = ParseScaleFormat(*text);
+        if (!format) {
+            return Usage(format.error().message);
+        }
+        request.format = format.value();
+    }
+    if (const std::string* output = options.Get("--output")) {
+        request.output = *output;
+    }
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    return RunScaleCommand(request, key_, *locale, out_, err_);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "files/AnswerFileWriter.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "core/AnalysisState.h"
@@ -9,6 +11,7 @@
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
+#include "files/Judgements.h"
 #include "files/UnitPC1.h"
 
 namespace zevo {
@@ -16,21 +19,32 @@ namespace {
 
 constexpr std::string_view ForbiddenInFileNames = "<>:\"/\\|?*";
 
+// Every character that cannot stand in a file name as "_".
+std::string WithoutForbiddenCharacters(std::string_view text) {
+    std::string name;
+    name.reserve(text.size() + 16);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool forbidden =
+            byte < 0x20 || byte == 0x7F || ForbiddenInFileNames.find(ch) != std::string_view::npos;
+        name += forbidden ? '_' : ch;
+    }
+    return name;
+}
+
 } // namespace
 
 std::string ProgramLine() {
     return "ZEVO-Pair " + std::string(ProgramVersion);
 }
 
+std::string FileNameOfText(std::string_view text) {
+    const std::string name = WithoutForbiddenCharacters(text);
+    return name == "." || name == ".." ? "_" : name;
+}
+
 std::string AnswerFileName(std::string_view expertName, int32_t ordinal) {
-    std::string name;
-    name.reserve(expertName.size() + 16);
-    for (const char ch : expertName) {
-        const auto byte = static_cast<unsigned char>(ch);
-        const bool forbidden =
-            byte < 0x20 || byte == 0x7F || ForbiddenInFileNames.find(ch) != std::string_view::npos;
-        name += forbidden ? '_' : ch;
-    }
+    std::string name = WithoutForbiddenCharacters(expertName);
     if (ordinal >= 2) {
         name += " (" + std::to_string(ordinal) + ")";
     }
@@ -40,6 +54,19 @@ std::string AnswerFileName(std::string_view expertName, int32_t ordinal) {
 Status CheckLineText(std::string_view text, std::string_view what) {
     if (text.find_first_of("\r\n") != std::string_view::npos) {
         return Error{Tr("{0} \"{1}\" holds a line break.", what, QuoteForMessage(text))};
+    }
+    // A NUL would end the line when it is read back, and the other control characters are nothing a
+    // name or a date holds: they would reach reports and terminals.
+    const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (control != text.end()) {
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X",
+                      static_cast<unsigned>(static_cast<unsigned char>(*control)));
+        return Error{Tr("{0} \"{1}\" holds the control character {2}.", what, QuoteForMessage(text),
+                        std::string(code))};
     }
     if (!FitsWindows1251(text)) {
         return Error{Tr("{0} \"{1}\" holds a character that the Windows-1251 code page lacks.", what,
@@ -60,8 +87,10 @@ Status CheckAnswerFileContents(const AnswerFileContents& contents) {
         return date;
     }
     const auto n = static_cast<int32_t>(contents.objectNames.size());
-    if (n < 2 || n > MaxObjects) {
-        return Error{Tr("A group has 2 to {0} objects, not {1}.", MaxObjects, n)};
+    const bool extended = NeedsExtendedForm(row.answers);
+    const int32_t limit = extended ? MaxJudgedObjects : MaxObjects;
+    if (n < 2 || n > limit) {
+        return Error{Tr("A group has 2 to {0} objects, not {1}.", limit, n)};
     }
     for (const std::string& object : contents.objectNames) {
         if (object.empty()) {
@@ -71,7 +100,14 @@ Status CheckAnswerFileContents(const AnswerFileContents& contents) {
             return fits;
         }
     }
-    const auto L = static_cast<std::size_t>(n * (n - 1) / 2);
+    const auto L = static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2;
+    if (extended) {
+        if (row.answers.size() != L || row.answers.find_first_not_of("01=-") != std::string::npos) {
+            return Error{Tr("The answers of \"{0}\" must be {1} characters \"0\", \"1\", \"=\" or \"-\".",
+                            QuoteForMessage(row.name), L)};
+        }
+        return {};
+    }
     if (row.answers.size() != L || row.answers.find_first_not_of("01") != std::string::npos) {
         return Error{Tr("The answers of \"{0}\" must be {1} characters \"0\" or \"1\", not \"{2}\".",
                         QuoteForMessage(row.name), L, QuoteForMessage(row.answers))};
@@ -88,11 +124,13 @@ void WriteAnswerFileText(LineBuffer& buffer, const AnswerFileContents& contents)
     buffer.AppendLine(ProgramLine());
     buffer.AppendLine(contents.source);
     buffer.AppendLine(contents.questionOrder);
-    for (int k = 6; k <= 8; ++k) {
+    // Ties and pairs not asked make the extended form, which the analysis of complete groups refuses.
+    buffer.AppendLine(NeedsExtendedForm(contents.row.answers) ? ExtendedJudgementsLine : "");
+    for (int k = 7; k <= 8; ++k) {
         buffer.AppendLine("");
     }
     buffer.AppendLine(std::to_string(n));
-    buffer.AppendLine(std::to_string(n * (n - 1) / 2));
+    buffer.AppendLine(std::to_string(static_cast<int64_t>(n) * (n - 1) / 2));
     for (const std::string& object : contents.objectNames) {
         buffer.AppendLine(object);
     }

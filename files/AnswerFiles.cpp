@@ -8,6 +8,8 @@
 #include "core/Messages.h"
 #include "core/Text.h"
 #include "files/FileIO.h"
+#include "files/Judgements.h"
+#include "files/StagedFolder.h"
 
 namespace zevo {
 namespace {
@@ -18,6 +20,7 @@ constexpr int64_t DateLine = 0;
 constexpr int64_t CodeLine = 1;
 constexpr int64_t NameLine = 2;
 constexpr int64_t QuestionOrderLine = 5;
+constexpr int64_t ExtendedFormLine = 6;
 constexpr int64_t ObjectCountLine = 9;
 constexpr int64_t AnswerLengthLine = 10;
 constexpr int64_t FirstObjectLine = 11;
@@ -37,27 +40,51 @@ std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+Status CheckOutputIsNoAnswerFileOf(const std::filesystem::path& output,
+                                   std::span<const std::filesystem::path> inputs) {
+    if (!IsAnswerFileName(PathUtf8(output.filename()))) {
+        return {};
+    }
+    const std::filesystem::path outputFolder = output.has_parent_path() ? output.parent_path() : ".";
+    for (const std::filesystem::path& input : inputs) {
+        std::error_code error;
+        if (IsAnswerFileName(PathUtf8(input.filename())) &&
+            std::filesystem::equivalent(outputFolder, input.has_parent_path() ? input.parent_path() : ".",
+                                        error)) {
+            return Error{
+                Tr("Cannot write {0}: it would be an answer file of the group {1} that is being read.",
+                   DisplayPath(output), DisplayPath(input.parent_path()))};
+        }
+    }
+    return {};
+}
+
 Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem::path& folder,
-                                                           const LocaleServices& locale) {
+                                                           const LocaleServices& locale, int32_t maxFiles) {
+    const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
+    if (IsStagingFolderName(PathUtf8(named.filename()))) {
+        return Error{Tr("{0} is an unfinished import, not a group; the next import beside it removes it.",
+                        DisplayPath(folder))};
+    }
+    // Not std::filesystem's iterator: its increment is noexcept and ends the process when memory runs
+    // out, where ListFolder's vector gives an exception that a batch survives.
     std::vector<std::pair<std::string, std::filesystem::path>> found;
-    std::error_code error;
-    std::filesystem::directory_iterator entry(folder, error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::filesystem::path name = entry->path().filename();
+    Result<std::vector<std::filesystem::path>> names = ListFolder(folder);
+    if (!names) {
+        return names.error();
+    }
+    for (const std::filesystem::path& name : names.value()) {
         if (IsAnswerFileName(PathUtf8(name))) {
             std::filesystem::path file = folder / name;
             found.emplace_back(PathUtf8(file), std::move(file));
         }
     }
-    if (error) {
-        return Error{Tr("Cannot list the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
-    }
     if (found.empty()) {
         return Error{Tr("{0} holds no answer file (*Pair.cry).", DisplayPath(folder))};
     }
-    if (found.size() > static_cast<std::size_t>(MaxExperts)) {
+    if (found.size() > static_cast<std::size_t>(maxFiles)) {
         return Error{Tr("{0} holds {1} answer files (*Pair.cry); a group has at most {2}.",
-                        DisplayPath(folder), found.size(), MaxExperts)};
+                        DisplayPath(folder), found.size(), maxFiles)};
     }
     // Names the collation takes as equal (they differ in case only) keep one fixed order, so the window
     // and the command line always fill the rows alike.
@@ -84,6 +111,12 @@ Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, con
     row.name = buffer.Line(NameLine);
     if (nameRead) {
         nameRead(row);
+    }
+    if (IsExtendedAnswerFile(buffer) && buffer.Line(ExtendedFormLine) == ExtendedJudgementsLine) {
+        return Error{Tr("{0}: the answers hold ties (\"=\") or pairs not asked (\"-\"), line 6 \"{1}\"; "
+                        "this analysis needs every pair answered with 0 or 1. Use zevo-pair scale for such "
+                        "judgements.",
+                        DisplayPath(file), ExtendedJudgementsLine)};
     }
     const Result<int32_t> objectCount =
         ReadIntegerLine(buffer, ObjectCountLine, file, Tr("the number of objects"));

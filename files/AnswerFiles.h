@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,18 +25,26 @@ namespace zevo {
 // Whether a file name matches "*Pair.cry" without regard to case ("Pair.cry" itself does too).
 bool IsAnswerFileName(std::string_view name);
 
+// Refuses an output whose name is an answer-file name in the folder of one of `inputs` that is an answer
+// file: the group being read would then hold a file it cannot read.
+Status CheckOutputIsNoAnswerFileOf(const std::filesystem::path& output,
+                                   std::span<const std::filesystem::path> inputs);
+
 // The folder whose answer files a chosen file names: the folder the file is in.
 std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile);
 
 // Every entry of `folder` whose name ends in "Pair.cry" without regard to case (files and subfolders,
 // hidden ones too), sorted by the locale's case-insensitive collation. A folder with no such entry or
-// with more than 15 is refused.
+// with more than `maxFiles` (a group's 15 unless told) is refused.
 Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem::path& folder,
-                                                           const LocaleServices& locale);
+                                                           const LocaleServices& locale,
+                                                           int32_t maxFiles = MaxExperts);
 
 // Loads and deciphers one answer file into `buffer` and fills `row` in this order: name (line 2),
 // answers (line 11 + line 9), assessment date (line 0), code (line 1). On a failure the fields filled
-// so far keep their new values. `nameRead`, when given, is told as soon as the name is in `row`.
+// so far keep their new values. A file of the extended form (ties or pairs not asked, which only
+// `zevo-pair scale` analyses) is refused once its name is read. `nameRead`, when given, is told as soon as
+// the name is in `row`.
 Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
                       ExpertRow& row, const std::function<void(const ExpertRow&)>& nameRead = {});
 

@@ -7,6 +7,7 @@
 
 #include "FuzzGroups.h"
 #include "FuzzSupport.h"
+#include "charts/RenderJob.h"
 #include "files/CipherKey.h"
 
 namespace {
@@ -124,6 +125,33 @@ int main(int argc, char** argv) {
                 // A locale id of Windows-1251 bytes and line breaks, which once crashed the locale library.
                 AnalysisInput(0, "\xdd\xea\xf1\xef\xe5\xf0\xf2 2\r\n\r\n\xe0Q\xed\xea/G7", small)});
 
+    RenderJob png;
+    png.scenes.push_back(ChartScene{.width = 640, .height = 480, .title = "Ранжирование", .items = {}});
+    png.scenes[0].items = {SceneText{.x = 10, .y = 20, .text = "Ранжирование", .bold = true},
+                           SceneRect{.x = 1, .y = 2, .width = 30, .height = 40, .role = "bar"},
+                           SceneLine{.x1 = 0, .y1 = 1, .x2 = 5, .y2 = 6, .dashed = true},
+                           ScenePolyline{.points = {{1, 2}, {3, 4}}},
+                           SceneMarker{.x = 3, .y = 4, .shape = MarkerShape::Diamond}};
+    RenderJob pdf = png;
+    pdf.output = RenderJob::Output::Pdf;
+    pdf.landscape = true;
+    pdf.documentTitle = "G7";
+    pdf.header = "Группа G7";
+    pdf.reportLines = {"Строка 1", "", "\x0c"};
+    pdf.scenes.push_back(png.scenes[0]);
+    WriteSeeds(out / "zevo_fuzz_render_job",
+               {EncodeRenderJob(png), EncodeRenderJob(pdf), std::string("\x89PNG\r\n\x1a\n"),
+                "%PDF-1.4\nxref\n0 1\ntrailer\n<<>>\nstartxref\n9\n%%EOF\n"});
+
+    const std::string header = "expert,code,date,first,second,winner\n";
+    WriteSeeds(
+        out / "zevo_fuzz_scale",
+        {std::string(1, '\0') + header + "a,,,X,Y,X\na,,,X,Z,=\na,,,Y,Z,Z\nb,,,X,Y,=\nb,,,Y,Z,Y\nc,,,X,Z,Z\n",
+         std::string(1, '\1') + header + "a,,,A,B,A\nb,,,A,C,A\nc,,,B,C,B\n",
+         std::string(1, '\2') + header + "a,,,A,B,A\nb,,,A,B,tie\nc,,,B,A,B\n",
+         std::string(1, '\3') + "\xEF\xBB\xBF" + header + "a,1,1.1.2020,A,B,B\nb,2,,B,C,ничья\nb,2,,C,A,C\n",
+         std::string(1, '\0') + header + "a,,,A,B,A\nb,,,C,D,D\n"});
+
     WriteSeeds(
         out / "zevo_fuzz_cli",
         {CliInput(0, "ru_RU", {"report", "G"}),
@@ -138,6 +166,8 @@ int main(int argc, char** argv) {
          CliInput(0, "ru_RU", {"decipher", "D.cry", "--output", "plain.cry"}),
          CliInput(0, "ru_RU", {"encipher", "plain.txt", "--output", "plain.txt"}),
          CliInput(0, "ru_RU", {"pack", "G", "--output", "G.cry"}),
+         CliInput(0, "ru_RU", {"scale", "G", "--format", "json"}),
+         CliInput(0, "en_US", {"scale", "D.cry", "--model", "tm", "--format", "csv", "--output", "s.csv"}),
          CliInput(0, "ru_RU", {"pack", "bad", "--output", "bad.cry"}),
          CliInput(0, "ru_RU", {"report", "--", "-G", "--output", "x"}),
          CliInput(0, "ru_RU", {"report", "G", "--output", "G"}),

@@ -27,14 +27,17 @@ zevo_need_packages() {
 # What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language;
 # gettext: msgfmt compiles the programs' Russian messages, xgettext and msgmerge extract and check them;
 # pkg-config finds libxlsxwriter, whose link line names zlib without its package depending on zlib1g-dev;
-# libpcg-cpp-dev: the chance baseline's random number generator).
+# libopenblas-dev: LAPACK for the dense steps of zevo-pair scale on large sets; libpcg-cpp-dev: the chance
+# baseline's random number generator).
 zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev qt6-translations-l10n
-    fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev gettext libpcg-cpp-dev)
+    fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev gettext libopenblas-dev
+    libpcg-cpp-dev)
 # What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark): the
 # workbook with openpyxl and LibreOffice Calc, the RTF report with LibreOffice Writer, the result tables
-# with pandas and R, the PDFs with poppler-utils.
+# with pandas and R, the PDFs with poppler-utils; and strace, whose fault injection kills the programs at
+# the calls that put their files in place.
 zevo_test_packages=(poppler-utils python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui python3-pandas
-    r-base-core)
+    r-base-core strace)
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
 # build for Windows, and Wine to run the results.

@@ -1,11 +1,17 @@
 #include "ui/CollectCommands.h"
 
+#include <chrono>
+
 #include <QAction>
+#include <QDateTime>
 #include <QMenu>
 
 #include "analysis/GroupSource.h"
+#include "analysis/ScaleAnalysis.h"
 #include "core/Defaults.h"
+#include "core/Messages.h"
 
+#include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupFolder.h"
@@ -29,10 +35,11 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-// The short date of the locale: the report header's date and time up to its first space.
+// Today's date as the samples write it, "25.12.2026", whatever the locale's short form ("12/25/26").
 std::string Today(const LocaleServices& locale) {
-    const std::string now = locale.CurrentDateTime();
-    return now.substr(0, now.find(' '));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(locale.Now().time_since_epoch()).count();
+    return QDateTime::fromSecsSinceEpoch(seconds).toString("dd.MM.yyyy").toStdString();
 }
 
 } // namespace
@@ -112,6 +119,8 @@ void CollectCommands::mmNewGroupClick() {
     }
     newGroup_ = new TNewGroupDialog(Below(GroupsFolderName), locale_, messages_, form_);
     newGroup_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(newGroup_, &TNewGroupDialog::Created, this,
+            [this](const QString& folder) { form_->ShowStatus("Группа создана в папке " + folder); });
     newGroup_->open();
 }
 
@@ -131,7 +140,8 @@ void CollectCommands::OpenQuestionnaire(bool paper) {
                                 .groupCode = GroupCodeOfFolder(group->folder),
                                 .objectNames = std::move(group->objects),
                                 .today = Today(locale_),
-                                .seed = seeds() % (MaxFormSeed + 1)};
+                                .seed = seeds() % (MaxFormSeed + 1),
+                                .tiesAllowed = GroupAllowsTies(group->folder)};
     questionnaire_ = new TQuestionnaire(std::move(setup), messages_, questions_, key_, form_);
     questionnaire_->setAttribute(Qt::WA_DeleteOnClose);
     questionnaire_->open();
@@ -183,7 +193,17 @@ void CollectCommands::mmExportCsvClick() {
         const AnalysisState& state = form_->State();
         const std::span<const std::string> objects(state.ObjectNames.data(),
                                                    static_cast<std::size_t>(state.n));
-        ExportGroup(rows, objects, state.groupCode);
+        std::vector<std::pair<std::string, int32_t>> experts;
+        for (const ExpertRow& row : rows) {
+            experts.emplace_back(row.name, row.code);
+        }
+        ExportGroup(state.groupCode, [&](const CsvDialect& dialect) -> Result<std::string> {
+            // What an import could not give back is refused before anything is written.
+            if (Status exportable = CheckExportable(objects, experts, locale_); !exportable) {
+                return exportable.error();
+            }
+            return JudgementCsvText(rows, objects, dialect);
+        });
         return;
     }
     const std::optional<QString> source = dialogs_.ChooseFileToOpen(
@@ -195,37 +215,50 @@ void CollectCommands::mmExportCsvClick() {
     if (!source) {
         return;
     }
+    // Read as zevo-pair scale reads it, so that ties and pairs left out are exported too.
     LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(PathOf(*source), key_, locale_, buffer, group); !loaded) {
-        ShowError(loaded.error().message);
+    const Result<JudgementSet> set = ReadJudgementsAt(PathOf(*source), key_, locale_, buffer);
+    if (!set) {
+        ShowError(set.error().message);
         return;
     }
-    const std::span<const std::string> objects(group.state.ObjectNames.data(),
-                                               static_cast<std::size_t>(group.state.n));
-    ExportGroup(group.rows, objects, group.groupCode);
+    std::vector<std::pair<std::string, int32_t>> experts;
+    for (const JudgingExpert& expert : set->experts) {
+        experts.emplace_back(expert.name, expert.code);
+    }
+    ExportGroup(GroupCodeOfPath(PathOf(*source)), [&](const CsvDialect& dialect) -> Result<std::string> {
+        if (Status exportable = CheckExportable(set->objectNames, experts, locale_); !exportable) {
+            return exportable.error();
+        }
+        return JudgementSetCsvText(set.value(), dialect);
+    });
 }
 
-void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<const std::string> objects,
-                                  const std::string& groupCode) {
+void CollectCommands::ExportGroup(const std::string& groupCode,
+                                  const std::function<Result<std::string>(const CsvDialect&)>& csvText) {
     const std::optional<QString> csv = dialogs_.ChooseFileToSave(
-        form_,
-        FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
-                          .filter = CsvFilter,
-                          .startFolder = TextOf(Below(ResultsFolderName)),
-                          .fileName = TextOf(Below(ResultsFolderName) / PathOf(Text(groupCode + ".csv"))),
-                          .confirmOverwrite = true});
+        form_, FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
+                                 .filter = CsvFilter,
+                                 .startFolder = TextOf(Below(ResultsFolderName)),
+                                 .fileName = TextOf(Below(ResultsFolderName) /
+                                                    PathOf(Text(FileNameOfText(groupCode) + ".csv"))),
+                                 .confirmOverwrite = true});
     if (!csv) {
         return;
     }
     // What a spreadsheet of the user's locale opens as it is: ";" and Windows-1251 where decimals take a
     // comma (the list separator is then ";"), else commas in UTF-8; a name beyond Windows-1251 keeps UTF-8.
     const CsvDialect dialect = CsvDialectForListSeparator(locale_.DecimalSeparator() == "," ? ';' : ',');
-    Status written = ExportJudgementCsv(PathOf(*csv), rows, objects, dialect);
-    if (!written && dialect.encoding == CsvEncoding::Windows1251 && JudgementCsvText(rows, objects).ok() &&
-        !JudgementCsvText(rows, objects, dialect).ok()) {
-        written = ExportJudgementCsv(PathOf(*csv), rows, objects, CsvDialect{';', CsvEncoding::Utf8});
+    Result<std::string> text = csvText(dialect);
+    if (!text && dialect.encoding == CsvEncoding::Windows1251) {
+        if (Result<std::string> utf8 = csvText(CsvDialect{';', CsvEncoding::Utf8}); utf8) {
+            text = std::move(utf8);
+        }
     }
+    Status written =
+        text
+            ? WriteFileAtomically(PathOf(*csv), text.value())
+            : Status(Error{Tr("Cannot export to {0}: {1}", DisplayPath(PathOf(*csv)), text.error().message)});
     if (!written) {
         ShowError(written.error().message);
     }
@@ -239,21 +272,23 @@ void CollectCommands::mmPrintFormClick() {
     const FormNumber number{static_cast<int32_t>(group->objects.size()), seeds() % (MaxFormSeed + 1)};
     const std::string code = GroupCodeOfFolder(group->folder);
     const std::optional<QString> pdf = dialogs_.ChooseFileToSave(
-        form_, FileDialogRequest{
-                   .title = "Печать анкеты в PDF-файл",
-                   .filter = PdfFilter,
-                   .startFolder = TextOf(Below(ResultsFolderName)),
-                   .fileName = TextOf(Below(ResultsFolderName) /
-                                      PathOf(Text(code + " бланк " + FormatFormNumber(number) + ".pdf"))),
-                   .confirmOverwrite = true});
+        form_, FileDialogRequest{.title = "Печать анкеты в PDF-файл",
+                                 .filter = PdfFilter,
+                                 .startFolder = TextOf(Below(ResultsFolderName)),
+                                 .fileName = TextOf(Below(ResultsFolderName) /
+                                                    PathOf(Text(FileNameOfText(code) + " бланк " +
+                                                                FormatFormNumber(number) + ".pdf"))),
+                                 .confirmOverwrite = true});
     if (!pdf) {
         return;
     }
-    const QByteArray bytes = PaperFormPdf(Text(code), group->objects, number);
+    const QByteArray bytes = PaperFormPdf(Text(code), group->objects, number, GroupAllowsTies(group->folder));
     if (Status written = WriteFileAtomically(PathOf(*pdf), std::string_view(bytes.constData(), bytes.size()));
         !written) {
         ShowError(written.error().message);
+        return;
     }
+    form_->ShowStatus("Бланк записан в файл " + *pdf);
 }
 
 } // namespace zevo
