@@ -1,5 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (package g++-mingw-w64-x86-64-posix):
 #   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# (scripts/windows adds the Qt and libxlsxwriter it builds for Windows; see there).
 # The posix thread model gives std::thread and std::mutex. Programs are linked statically (libgcc,
 # libstdc++, winpthread), so each .exe runs alone on Windows and under Wine with no DLL beside it.
 set(CMAKE_SYSTEM_NAME Windows)
@@ -10,7 +11,10 @@ set(CMAKE_C_COMPILER ${ZEVO_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ZEVO_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZEVO_MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${ZEVO_MINGW_PREFIX})
+# Libraries built for Windows elsewhere (scripts/windows: Qt and libxlsxwriter in /var/cache/zevo-pair)
+# are searched like the toolchain's own: -DZEVO_WINDOWS_PREFIXES="qt-prefix;xlsxwriter-prefix".
+set(CMAKE_FIND_ROOT_PATH /usr/${ZEVO_MINGW_PREFIX} ${ZEVO_WINDOWS_PREFIXES})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZEVO_WINDOWS_PREFIXES)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

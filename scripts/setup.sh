@@ -19,9 +19,32 @@ zevo_need_packages() {
         sudo=(sudo)
     fi
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq || return 1
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null || return 1
+    zevo_apt_get "${sudo[@]}" update -qq || return 1
+    zevo_apt_get "${sudo[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
+}
+
+# zevo_apt_get [sudo] ARGUMENT...: apt-get, waiting (up to 15 minutes) while another install holds the
+# package manager's locks instead of failing at once: dpkg's lock through DPkg::Lock::Timeout, the
+# package lists' lock (apt-get update) by trying again.
+zevo_apt_get() {
+    local sudo=()
+    [ "${1:-}" = sudo ] && { sudo=(sudo); shift; }
+    local errors status waited=0
+    errors=$(mktemp)
+    while :; do
+        status=0
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@" 2>"$errors" ||
+            status=$?
+        if [ "$status" -ne 0 ] && grep -qE 'Could not get lock|Unable to lock' "$errors" && [ "$waited" -lt 900 ]; then
+            [ "$waited" -eq 0 ] && echo "Waiting for another package install to finish..." >&2
+            sleep 10
+            waited=$((waited + 10))
+            continue
+        fi
+        cat "$errors" >&2
+        rm -f "$errors"
+        return "$status"
+    done
 }
 
 # What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language;
@@ -33,8 +56,12 @@ zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base
 zevo_test_packages=(poppler-utils python3-openpyxl)
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
-# build for Windows, and Wine to run the results.
-zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64)
+# build for Windows, and Wine to run the results; for the window's build (Qt and libxlsxwriter built from
+# Debian's sources): dpkg-dev (apt-get source unpacks with dpkg-source), zlib for MinGW, NSIS for the
+# installer, Xvfb, xauth and ImageMagick for the window's screenshot under Wine, and the readers the
+# comparison with the Linux build uses.
+zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev libz-mingw-w64-dev nsis xvfb
+    xauth imagemagick python3-openpyxl poppler-utils)
 
 zevo_jobs() { nproc 2>/dev/null || echo 2; }
 

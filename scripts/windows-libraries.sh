@@ -145,7 +145,7 @@ zevo_xlsxwriter_stamp() {
 zevo_build_xlsxwriter() {
     local prefix work="$zevo_windows_cache/work"
     prefix=$(zevo_xlsxwriter_prefix)
-    if [ -f "$prefix/zevo-stamp" ] && [ "$(cat "$prefix/zevo-stamp")" = "$(zevo_xlsxwriter_stamp)" ]; then
+    if zevo_xlsxwriter_cached; then
         echo "libxlsxwriter for Windows: reusing $prefix"
         return 0
     fi
@@ -159,4 +159,10 @@ zevo_build_xlsxwriter() {
     cmake --install "$work/build-libxlsxwriter" >/dev/null || return 1
     zevo_xlsxwriter_stamp >"$prefix/zevo-stamp"
     echo "libxlsxwriter for Windows: built into $prefix"
+}
+
+zevo_xlsxwriter_cached() {
+    local prefix
+    prefix=$(zevo_xlsxwriter_prefix)
+    [ -f "$prefix/zevo-stamp" ] && [ "$(cat "$prefix/zevo-stamp")" = "$(zevo_xlsxwriter_stamp)" ]
 }
