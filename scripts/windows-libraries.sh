@@ -58,14 +58,15 @@ zevo_cross_cmake_args() {
 # Qt is built statically: each program is one .exe with Qt, the C++ library and the plugins it needs
 # inside, so no second copy of the C++ runtime sits beside Qt's. Only what the programs use is built;
 # zlib, libpng, FreeType, HarfBuzz and PCRE2 come from Qt's own source tree.
-# Debian leaves out the Wacom tablet header (its licence forbids changes), hence no tablet events.
+# Debian leaves out the Wacom tablet header (its licence forbids changes), hence no tablet events; the
+# Windows platform plugin of 6.4.2 does not build without OpenGL, so that stays (drawing uses none).
 zevo_qt_options=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF
     -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_GENERATE_SBOM=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
     -DFEATURE_freetype=ON -DFEATURE_harfbuzz=ON -DFEATURE_png=ON -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
     -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_sql=OFF
-    -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_opengl=OFF
+    -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_opengl=ON
     -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF -DFEATURE_testlib=ON -DFEATURE_widgets=ON
     -DFEATURE_gui=ON)
 
@@ -97,7 +98,8 @@ zevo_build_qt() {
     local work="$zevo_windows_cache/work" start=$SECONDS
     mkdir -p "$work"
     zevo_fetch_source qt6-base "$(zevo_source_version libqt6core6)" "$work/qt6-base" || return 1
-    rm -rf "$prefix" "$work/build-qtbase" "$work/build-qtsvg"
+    # A build folder left by an interrupted run is carried on (every option is given explicitly).
+    rm -rf "$prefix"
     echo "Qt for Windows: building into $prefix with $zevo_qt_jobs jobs"
     # shellcheck disable=SC2046
     cmake -S "$(zevo_source_folder "$work/qt6-base" qt6-base)" -B "$work/build-qtbase" -G Ninja \
