@@ -22,6 +22,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# A template instance (std::from_chars<unsigned long long>, say) is compiled into many objects, and the
+# linker keeps one copy. GCC's interprocedural register allocation lets a caller keep values in
+# registers that its own copy leaves alone, which the kept copy, compiled elsewhere (in Qt), may use:
+# the drawing program crashed so. Without it every call assumes the ABI's rules alone.
+set(CMAKE_C_FLAGS_INIT "-fno-ipa-ra")
+set(CMAKE_CXX_FLAGS_INIT "-fno-ipa-ra")
+
 # Windows 10 is the oldest system the programs are built for.
 add_compile_definitions(_WIN32_WINNT=0x0A00)
 

@@ -9,6 +9,11 @@
 
 #include <QGuiApplication>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "charts/RenderJob.h"
 #include "core/Messages.h"
 #include "files/UserFolders.h"
@@ -36,8 +41,15 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(OnlyFailures);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::ios::sync_with_stdio(false);
+    // The job and the drawing are bytes: no line-end translation on the way.
+#ifdef _WIN32
+    // Windows' C library cannot reopen a stream without a name; it switches the mode in place.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#else
     std::freopen(nullptr, "rb", stdin);
     std::freopen(nullptr, "wb", stdout);
+#endif
     QGuiApplication app(argc, argv);
     zevo::InitMessages(zevo::RunningProgramFolder());
     const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());

@@ -59,15 +59,17 @@ zevo_cross_cmake_args() {
 # inside, so no second copy of the C++ runtime sits beside Qt's. Only what the programs use is built;
 # zlib, libpng, FreeType, HarfBuzz and PCRE2 come from Qt's own source tree.
 # Debian leaves out the Wacom tablet header (its licence forbids changes), hence no tablet events; the
-# Windows platform plugin of 6.4.2 does not build without OpenGL, so that stays (drawing uses none).
-zevo_qt_options=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF
+# Windows platform plugin of 6.4.2 does not build or link without OpenGL and Direct2D, so those stay.
+# -fno-ipa-ra as for the programs (cmake/mingw-w64-x86_64.cmake says why).
+zevo_qt_options=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-fno-ipa-ra
+    -DCMAKE_CXX_FLAGS=-fno-ipa-ra -DQT_BUILD_EXAMPLES=OFF
     -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_GENERATE_SBOM=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
     -DFEATURE_freetype=ON -DFEATURE_harfbuzz=ON -DFEATURE_png=ON -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
     -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_sql=OFF
     -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_opengl=ON
-    -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF -DFEATURE_testlib=ON -DFEATURE_widgets=ON
+    -DFEATURE_vulkan=OFF -DFEATURE_direct2d=ON -DFEATURE_tabletevent=OFF -DFEATURE_testlib=ON -DFEATURE_widgets=ON
     -DFEATURE_gui=ON)
 
 zevo_qt_prefix() {
@@ -131,7 +133,7 @@ zevo_build_qt_svg() {
 
 # libxlsxwriter, static, against Debian's zlib for MinGW (libz-mingw-w64-dev); its own minizip and MD5,
 # and the locale-independent number formatting, since a Windows user's locale may write 0,5.
-zevo_xlsxwriter_options=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DUSE_DTOA_LIBRARY=ON
+zevo_xlsxwriter_options=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-fno-ipa-ra -DUSE_DTOA_LIBRARY=ON
     -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF)
 
 zevo_xlsxwriter_prefix() {
