@@ -63,7 +63,8 @@ zevo_test_packages=(poppler-utils python3-openpyxl)
 zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev libz-mingw-w64-dev nsis xvfb
     xauth imagemagick python3-openpyxl poppler-utils)
 
-zevo_jobs() { nproc 2>/dev/null || echo 2; }
+# ZEVO_JOBS caps the parallel jobs (on a shared machine); all cores otherwise.
+zevo_jobs() { [ -n "${ZEVO_JOBS:-}" ] && echo "$ZEVO_JOBS" || nproc 2>/dev/null || echo 2; }
 
 # What scripts/package needs beyond the build: cpack's dependency list (dpkg-shlibdeps, file), the
 # Debian build flags, and the checkers of the desktop entry, metadata, manual pages and package.

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -203,7 +204,7 @@ TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {
     dialogs_.answers.push_back(TextOf(results / "G7.xlsx"));
     commands_->ExcelAction->trigger();
     EXPECT_TRUE(fixtures::ReadBytes(results / "G7.xlsx").starts_with("PK"));
-    EXPECT_TRUE(dialogs_.saveRequests.back().fileName.endsWith("Results/G7.xlsx"));
+    EXPECT_TRUE(QDir::fromNativeSeparators(dialogs_.saveRequests.back().fileName).endsWith("Results/G7.xlsx"));
     dialogs_.answers.push_back(TextOf(results / "G7.pdf"));
     commands_->PdfAction->trigger();
     EXPECT_TRUE(fixtures::ReadBytes(results / "G7.pdf").starts_with("%PDF"));

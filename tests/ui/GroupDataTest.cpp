@@ -74,8 +74,8 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     EXPECT_EQ(dialogs_.saveRequests.back().filter, "RTF-файлы (*.rtf)|*.rtf");
 
     RecreateWindow();
-    std::filesystem::rename(file, ProgramFolder() / "Data" / "Копия.cry");
-    LoadData(ProgramFolder() / "Data" / "Копия.cry");
+    std::filesystem::rename(file, ProgramFolder() / "Data" / u8"Копия.cry");
+    LoadData(ProgramFolder() / "Data" / u8"Копия.cry");
 
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
     const FileDialogRequest& open = dialogs_.openRequests.back();
@@ -283,7 +283,9 @@ TEST_F(GroupDataWindow, SaveThatFailsSaysWhichFileAndKeepsTheEarlierOne) {
 #else
     ASSERT_EQ(messages_.errors.size(), 1u);
 #endif
-    EXPECT_NE(messages_.errors[0].toStdString().find((notAFolder / "G7.cry").string()), std::string::npos)
+    // The name as typed, "/" and all (on Windows the folders before it end in "\\").
+    EXPECT_NE(messages_.errors[0].toStdString().find((ProgramFolder() / "Data" / "earlier.txt/G7.cry").string()),
+              std::string::npos)
         << messages_.errors[0].toStdString();
     EXPECT_EQ(fixtures::ReadBytes(earlier), "earlier");
     EXPECT_EQ(fixtures::ReadBytes(notAFolder), "x");
