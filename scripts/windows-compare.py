@@ -53,8 +53,18 @@ def cells(path):
 
 
 def pdf_text(path):
+    """The words of each line and the number of pages. The glyphs' positions differ by fractions of a
+    character (FreeType's hinting through fontconfig on Linux, without it on Windows), which moves
+    pdftotext's columns by a space here and there; the words and their order may not differ."""
     text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, check=True).stdout.decode()
-    return re.sub(r"Дата: .*", "Дата:", text)
+    lines = [" ".join(line.split()) for line in text.splitlines()]
+    info = subprocess.run(["pdfinfo", path], capture_output=True, check=True).stdout.decode()
+    pages = re.search(r"^Pages:\s+(\d+)", info, re.M).group(1)
+    # When the report was made.
+    words = "\n".join(lines)
+    words = re.sub(r"Дата: \S+ \S+", "Дата:", words)
+    words = re.sub(r"· \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d", "·", words)
+    return "pages %s\n%s" % (pages, words)
 
 
 def png_size(path):
@@ -85,7 +95,11 @@ def compare(sample, tmp):
     a, b = pdf_text(out["linux"] + ".pdf"), pdf_text(out["windows"] + ".pdf")
     if a != b:
         failures.append("PDF text differs")
-    print("%s: PDF, %d characters of text %s" % (sample, len(a), "equal" if a == b else "DIFFERENT"))
+    if a != b:
+        import difflib
+        sys.stderr.writelines(list(difflib.unified_diff(a.splitlines(True), b.splitlines(True), "linux", "windows"))[:20])
+    print("%s: PDF, %s, %d characters of text %s" % (sample, a.split("\n", 1)[0], len(a),
+                                                    "equal" if a == b else "DIFFERENT"))
 
     size = "640x480"
     made(windows("chart", group_windows, "--kind", "ranking", "--size", size, "--output",

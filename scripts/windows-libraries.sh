@@ -131,9 +131,10 @@ zevo_build_qt_svg() {
     cmake --install "$work/build-qtsvg"
 }
 
-# libxlsxwriter, static, against Debian's zlib for MinGW (libz-mingw-w64-dev); its own minizip and MD5,
-# and the locale-independent number formatting, since a Windows user's locale may write 0,5.
-zevo_xlsxwriter_options=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-fno-ipa-ra -DUSE_DTOA_LIBRARY=ON
+# libxlsxwriter, static, against Debian's zlib for MinGW (libz-mingw-w64-dev); its own minizip and MD5.
+# Numbers are written as Debian's build writes them (printf's "%.16G"), so the cells equal the Linux
+# workbook's; the C library's locale stays "C" in the programs on Windows, so the point is a point.
+zevo_xlsxwriter_options=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-fno-ipa-ra
     -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF)
 
 zevo_xlsxwriter_prefix() {
