@@ -58,10 +58,10 @@ zevo_test_packages=(poppler-utils python3-openpyxl)
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
 # build for Windows, and Wine to run the results; for the window's build (Qt and libxlsxwriter built from
 # Debian's sources): dpkg-dev (apt-get source unpacks with dpkg-source), zlib for MinGW, NSIS for the
-# installer, Xvfb, xauth and ImageMagick for the window's screenshot under Wine, and the readers the
-# comparison with the Linux build uses.
+# installer, Xvfb, xauth, x11-utils (xwininfo) and ImageMagick for the window's screenshot under Wine,
+# and the readers the comparison with the Linux build uses.
 zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev libz-mingw-w64-dev nsis xvfb
-    xauth imagemagick python3-openpyxl poppler-utils)
+    xauth x11-utils imagemagick python3-openpyxl poppler-utils)
 
 # ZEVO_JOBS caps the parallel jobs (on a shared machine); all cores otherwise.
 zevo_jobs() { [ -n "${ZEVO_JOBS:-}" ] && echo "$ZEVO_JOBS" || nproc 2>/dev/null || echo 2; }

@@ -1,6 +1,12 @@
 # The Windows window's screenshot under Wine, the installer and the zip, and the installer's trial under
 # Wine. Sourced by scripts/windows after the build (it sets zevo_root, wine and WINEPREFIX), not run.
 
+zevo_wineserver() {
+    local server
+    server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+    "$server" "$@"
+}
+
 zevo_windows_version() { sed -n 's/^project(ZevoPair VERSION \([0-9.]*\).*/\1/p' "$zevo_root/CMakeLists.txt"; }
 
 # zevo_window_screenshot PNG: starts ZEVOPAIRcryAn.exe with the large sample under Wine's X11 driver on
@@ -13,14 +19,25 @@ zevo_window_screenshot() {
         cd "$1/build/windows/bin"
         LC_CTYPE=C.UTF-8 LANG=ru_RU.UTF-8 "$2" ./ZEVOPAIRcryAn.exe "Groups\\Energy15" &
         program=$!
-        # The window opens, reads the group and shows the report within seconds.
-        sleep "${ZEVO_SCREENSHOT_WAIT:-20}"
-        import -window root "$3"
+        # Until the main window is there (Wine'"'"'s first start in a prefix takes a while), then the
+        # few seconds it takes to read the group and show the report.
+        shown=false
+        for _ in $(seq 120); do
+            xwininfo -root -tree 2>/dev/null | grep -q "\"zevopaircryan.exe\"" && { shown=true; break; }
+            sleep 1
+        done
+        $shown || echo "the window did not open within two minutes" >&2
+        sleep 5
+        $shown && import -window root "$3"
         kill "$program" 2>/dev/null
-        wineserver -k 2>/dev/null || true
+        "$4" -k 2>/dev/null || true
         wait "$program" 2>/dev/null || true
-    ' zevo-screenshot "$zevo_root" "$wine" "$zevo_root/$out"
+    ' zevo-screenshot "$zevo_root" "$wine" "$zevo_root/$out" "$(command -v wineserver || echo /usr/lib/wine/wineserver)"
     [ -s "$out" ] || { echo "no screenshot of the window was taken" >&2; return 1; }
+    # A black screen is no window.
+    local brightness
+    brightness=$(convert "$out" -colorspace Gray -format "%[fx:mean]" info:)
+    awk -v b="$brightness" 'BEGIN { exit !(b > 0.05) }' || { echo "the screenshot $out is blank" >&2; return 1; }
 }
 
 # The installer's file list: File lines for the installer, Delete and RMDir lines (deepest folder first)
@@ -76,7 +93,7 @@ zevo_windows_installer_try() {
         export WINEPREFIX="$trial/prefix" HOME="$trial/home" WINEDLLOVERRIDES="mscoree,mshtml="
         "$wine" cmd /c exit >/dev/null 2>&1 || true
         "$wine" "$zevo_root/build/windows/ZEVO-Pair-$version-setup.exe" /S
-        wineserver -w
+        zevo_wineserver -w
         user_folder=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
         installed="$user_folder/AppData/Local/Programs/ZEVO-Pair"
         [ -x "$installed/bin/zevo-pair.exe" ] || { echo "the installer did not install zevo-pair.exe" >&2; exit 1; }
@@ -90,7 +107,7 @@ zevo_windows_installer_try() {
         # The first start makes the user's folders in Documents, with the samples.
         LC_CTYPE=C.UTF-8 LANG=ru_RU.UTF-8 "$wine" "$installed/bin/zevo-pair.exe" --paths
         "$wine" "$installed/uninstall.exe" /S
-        wineserver -w
+        zevo_wineserver -w
         [ ! -e "$installed" ] || { echo "the uninstaller left $installed:" >&2; find "$installed" >&2; exit 1; }
         ! grep -q 'ZEVOPair.Answers' "$WINEPREFIX/user.reg" ||
             { echo "the uninstaller left the answer files' registration" >&2; exit 1; }
