@@ -37,7 +37,10 @@ EOF
     fi
     rm -rf "$destination.tmp"
     mkdir -p "$destination.tmp"
-    (cd "$destination.tmp" && apt-get "${options[@]}" source -qq "$package=$version") || return 1
+    if ! (cd "$destination.tmp" && apt-get "${options[@]}" source -qq "$package=$version"); then
+        rm -rf "$destination.tmp"
+        return 1
+    fi
     rm -rf "$destination"
     mv "$destination.tmp" "$destination"
     touch "$destination/.unpacked"
@@ -111,7 +114,9 @@ zevo_build_qt() {
     cmake --install "$work/build-qtbase" || return 1
     zevo_build_qt_svg "$prefix" "$work" || return 1
     zevo_qt_stamp >"$prefix/zevo-stamp"
-    echo "Qt for Windows: built in $(((SECONDS - start) / 60)) min, $(du -sh "$prefix" | cut -f1) in $prefix"
+    # The build trees take gigabytes; the unpacked sources stay for the next build.
+    rm -rf "$work/build-qtbase" "$work/build-qtsvg"
+    echo "Qt for Windows: built in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s, $(du -sh "$prefix" | cut -f1) in $prefix"
 }
 
 # Qt SVG (the SVG image format and icon engine) is built when Debian's archive serves its source; the
