@@ -10,26 +10,28 @@ zevo_wineserver() {
 zevo_windows_version() { sed -n 's/^project(ZevoPair VERSION \([0-9.]*\).*/\1/p' "$zevo_root/CMakeLists.txt"; }
 
 # zevo_window_screenshot PNG: starts ZEVOPAIRcryAn.exe with the large sample under Wine's X11 driver on
-# a virtual screen (Xvfb), waits for its report, and takes a picture of the screen.
+# a virtual screen (Xvfb), inside Wine's own desktop (explorer /desktop), which draws the window's frame
+# and system menu and has a taskbar (Shell_TrayWnd) as Windows does, waits for the report, and takes a
+# picture of the screen.
 zevo_window_screenshot() {
     local out=$1
     rm -f "$out"
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         set -u
         cd "$1/build/windows/bin"
-        LC_CTYPE=C.UTF-8 LANG=ru_RU.UTF-8 "$2" ./ZEVOPAIRcryAn.exe "Groups\\Energy15" &
+        LC_CTYPE=C.UTF-8 LANG=ru_RU.UTF-8 "$2" explorer /desktop=ZEVO-Pair,1200x900 ZEVOPAIRcryAn.exe \
+            "Groups\\Energy15" &
         program=$!
-        # Until the main window is there (Wine'"'"'s first start in a prefix takes a while), then the
+        # Until the screen is no longer black (Wine'"'"'s first start in a prefix takes a while), then the
         # few seconds it takes to read the group and show the report.
-        shown=false
-        for _ in $(seq 120); do
-            xwininfo -root -tree 2>/dev/null | grep -q "\"zevopaircryan.exe\"" && { shown=true; break; }
-            sleep 1
+        for _ in $(seq 60); do
+            sleep 2
+            import -window root "$3" 2>/dev/null || continue
+            brightness=$(convert "$3" -colorspace Gray -format "%[fx:mean]" info:)
+            awk -v b="$brightness" "BEGIN { exit !(b > 0.05) }" && break
         done
-        $shown || echo "the window did not open within two minutes" >&2
         sleep 5
-        $shown && import -window root "$3"
-        kill "$program" 2>/dev/null
+        import -window root "$3"
         "$4" -k 2>/dev/null || true
         wait "$program" 2>/dev/null || true
     ' zevo-screenshot "$zevo_root" "$wine" "$zevo_root/$out" "$(command -v wineserver || echo /usr/lib/wine/wineserver)"
