@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/ReportFrame.h"
 #include "core/GroupComputations.h"
 #include "core/Messages.h"
 #include "core/ReportFormat.h"
@@ -54,7 +55,6 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
     DecodeAnswers(state, experts);
     ComputeScores(state);
     ComputeDistributionAndTotals(state);
-    ComputeConcordance(state);
     ComputeMeansAndDeviations(state);
     ComputeCircularTriadCounts(state);
 
@@ -69,7 +69,7 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
 
     // The Guilford order compares the printed lines, so it is taken with the report's formatter.
     const ReportFormatter format(locale.DecimalSeparator());
-    results.concordance = ConcordanceResult{state.W};
+    results.concordance = ComputeConcordance(state);
     results.scores = ComputeScoreTable(state, input.outlierFactor);
     results.guilford = ComputeGuilfordRanking(state, format, locale);
     results.shares = ComputeShareMatrix(state);
@@ -77,7 +77,7 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
     results.importance = ComputeImportanceCoefficients(state);
     results.competence = ComputeCompetence(state);
     if (input.statistics) {
-        results.statistics = ComputeStatistics(state, input.baselineCache);
+        results.statistics = ComputeStatistics(state, results.concordance, input.baselineCache);
     }
     return results;
 }

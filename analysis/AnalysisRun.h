@@ -33,12 +33,9 @@ struct AnalysisInput {
 Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInput& input,
                                         const LocaleServices& locale);
 
-// Replaces `report` with the whole text report of `results`: the frame (group, date and time, experts,
-// objects), then every section in order.
-void WriteReport(const AnalysisResults& results, const LocaleServices& locale, ReportLines& report);
-
-// The analysis run: ComputeAnalysis, then WriteReport. A group that does not validate changes nothing,
-// neither the state nor the report (the window stays silent about it; the command line prints it).
+// The analysis run: ComputeAnalysis, then WriteReport (analysis/ReportFrame.h). A group that does not
+// validate changes nothing, neither the state nor the report (the window stays silent about it; the command
+// line prints it).
 Status RunAnalysis(AnalysisState& state, const AnalysisInput& input, const LocaleServices& locale,
                    ReportLines& report);
 

@@ -5,8 +5,9 @@
 #include <mutex>
 #include <thread>
 
-#include "analysis/AnalysisRun.h"
+#include "analysis/GroupAnalysis.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ResultsJson.h"
 #include "core/LocaleServices.h"
 #include "core/Messages.h"
@@ -51,37 +52,28 @@ public:
         : request_(request), key_(key), locale_(CreateLocaleServices(request.localeId, request.fixedTime)) {}
 
     Status Analyse(const fs::path& path) {
-        LoadedGroup group;
-        if (Status loaded = LoadGroup(path, key_, *locale_, buffer_, group); !loaded) {
-            return loaded;
+        const AnalysisOptions options{request_.outlierFactor, request_.statistics, &baselines_};
+        Result<GroupAnalysis> analysis = AnalyseGroupAt(path, options, key_, *locale_);
+        if (!analysis) {
+            return analysis.error();
         }
-        AnalysisInput input{group.rows, group.groupCode, request_.outlierFactor};
-        input.statistics = request_.statistics;
-        input.baselineCache = &baselines_;
-        Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale_);
-        if (!results) {
-            return Error{DisplayPath(path) + ": " + results.error().message};
-        }
+        const AnalysisResults& results = analysis->results;
         std::string bytes;
         if (request_.format == ResultsFormat::Json) {
-            bytes = ResultsToJson(results.value());
+            bytes = ResultsToJson(results);
         } else {
-            WriteReport(results.value(), *locale_, report_);
+            WriteReport(results, *locale_, report_);
             bytes = EncodeReportFile(report_.Lines());
         }
         return WriteFileAtomically(
-            request_.outputFolder / PathOf(OutputFileName(group.groupCode, request_.format)), bytes);
+            request_.outputFolder / PathFromUtf8(OutputFileName(analysis->group.groupCode, request_.format)),
+            bytes);
     }
 
 private:
-    static fs::path PathOf(const std::string& utf8) {
-        return fs::path(std::u8string(utf8.begin(), utf8.end()));
-    }
-
     const BatchRequest& request_;
     const CipherKey& key_;
     std::unique_ptr<LocaleServices> locale_;
-    LineBuffer buffer_;
     ReportLines report_;
     EntropyBaselineCache baselines_;
 };

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
+#include <utility>
 #ifndef _WIN32
 #include <unistd.h>
 #else
@@ -46,16 +48,79 @@ const char* NumberFormat(int decimals) {
     }
 }
 
+// What every sheet prints in its page header and footer: the group code, the sheet's name, the page.
+struct PrintFrame {
+    std::string header;
+    std::string footer;
+};
+
+// The header and footer codes of a spreadsheet page: "&" starts a code, so a literal one is doubled.
+PrintFrame PrintFrameOf(const std::string& groupCode, const char* sheetName) {
+    std::string code;
+    for (const char c : groupCode) {
+        code += c == '&' ? "&&" : std::string(1, c);
+    }
+    // The header's text is limited to 255 characters by the file format.
+    code = std::string(FirstChars(code, 120));
+    if (code.ends_with('&') && !code.ends_with("&&")) {
+        code.pop_back();
+    }
+    return PrintFrame{"&LГруппа " + code + "&R" + sheetName, "&CСтраница &P из &N"};
+}
+
+// A date as the experts' files write it, dd.MM.yyyy, dd.MM.yy or yyyy-MM-dd; none when it is no real
+// date in one of these forms. Two-digit years are 2000 to 2029 and 1930 to 1999, as spreadsheets read them.
+std::optional<lxw_datetime> DateOfText(const std::string& text) {
+    auto digits = [&text](std::size_t at, std::size_t count) -> int {
+        int value = 0;
+        for (std::size_t k = at; k < at + count; ++k) {
+            if (text[k] < '0' || text[k] > '9') {
+                return -1;
+            }
+            value = value * 10 + (text[k] - '0');
+        }
+        return value;
+    };
+    int day = -1, month = -1, year = -1;
+    if (text.size() == 10 && text[2] == '.' && text[5] == '.') {
+        day = digits(0, 2), month = digits(3, 2), year = digits(6, 4);
+    } else if (text.size() == 8 && text[2] == '.' && text[5] == '.') {
+        day = digits(0, 2), month = digits(3, 2), year = digits(6, 2);
+        year = year < 0 ? -1 : year + (year < 30 ? 2000 : 1900);
+    } else if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+        year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    }
+    if (year < 1900 || month < 1 || month > 12 || day < 1) {
+        return std::nullopt;
+    }
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
+        return std::nullopt;
+    }
+    return lxw_datetime{year, month, day, 0, 0, 0};
+}
+
 // One sheet with the widths of its columns kept as cells are written.
 class Sheet {
 public:
-    Sheet(lxw_workbook* book, lxw_worksheet* sheet, lxw_format* header, std::map<int, lxw_format*>* numbers)
-        : book_(book), sheet_(sheet), header_(header), numbers_(numbers) {}
+    Sheet(lxw_workbook* book, lxw_worksheet* sheet, std::pair<lxw_format*, lxw_format*> headers,
+          std::map<int, lxw_format*>* numbers, PrintFrame frame)
+        : book_(book), sheet_(sheet), header_(headers.first), wrapped_(headers.second), numbers_(numbers),
+          frame_(std::move(frame)) {}
 
     void Header(lxw_row_t row, lxw_col_t col, const std::string& text) {
         worksheet_write_string(sheet_, row, col, text.c_str(), header_);
         Widen(col, CharCount(text) + 1);
     }
+    // A header over a column of short numbers (an expert's name): wrapped onto lines of about
+    // `chars` characters, so that the column stays as narrow as its numbers on paper.
+    void NarrowHeader(lxw_row_t row, lxw_col_t col, const std::string& text, std::size_t chars) {
+        worksheet_write_string(sheet_, row, col, text.c_str(), wrapped_);
+        Widen(col, std::min(CharCount(text) + 1, chars));
+    }
+    // Spreadsheets do not grow a row for wrapped text written by the library: room for `lines` lines.
+    void RowOfLines(lxw_row_t row, int lines) { worksheet_set_row(sheet_, row, 15.0 * lines, nullptr); }
     void Text(lxw_row_t row, lxw_col_t col, const std::string& text) {
         worksheet_write_string(sheet_, row, col, text.c_str(), nullptr);
         Widen(col, CharCount(text));
@@ -75,13 +140,40 @@ public:
         std::snprintf(buffer, sizeof buffer, "%.*f", decimals, number);
         Widen(col, std::string_view(buffer).size());
     }
+    // A date cell where the text reads as a date, the text itself otherwise.
+    void Date(lxw_row_t row, lxw_col_t col, const std::string& text) {
+        std::optional<lxw_datetime> date = DateOfText(text);
+        if (!date) {
+            Text(row, col, text);
+            return;
+        }
+        auto& format = (*numbers_)[kDateFormat];
+        if (!format) {
+            format = workbook_add_format(book_);
+            format_set_num_format(format, "dd.mm.yyyy");
+        }
+        worksheet_write_datetime(sheet_, row, col, &*date, format);
+        Widen(col, 10);
+    }
     void Integer(lxw_row_t row, lxw_col_t col, long long value, lxw_format* format = nullptr) {
         worksheet_write_number(sheet_, row, col, static_cast<double>(value), format ? format : Format(0));
         Widen(col, std::to_string(value).size());
     }
-    // Freezes the rows above `rows` and sets the column widths seen.
+    // Freezes the rows above `rows` and sets the column widths seen. On paper: A4 landscape, one page
+    // wide, the last frozen row (the header) and the frozen column (the names) on every page.
     void Finish(lxw_row_t rows, lxw_col_t columns = 0) {
         worksheet_freeze_panes(sheet_, rows, columns);
+        worksheet_set_landscape(sheet_);
+        worksheet_set_paper(sheet_, 9); // A4
+        worksheet_fit_to_pages(sheet_, 1, 0);
+        if (rows > 0) {
+            worksheet_repeat_rows(sheet_, rows - 1, rows - 1);
+        }
+        if (columns > 0) {
+            worksheet_repeat_columns(sheet_, 0, columns - 1);
+        }
+        worksheet_set_header(sheet_, frame_.header.c_str());
+        worksheet_set_footer(sheet_, frame_.footer.c_str());
         for (const auto& [col, chars] : widths_) {
             worksheet_set_column(sheet_, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col),
                                  std::clamp(static_cast<double>(chars) * 1.15 + 2, 6.0, 60.0), nullptr);
@@ -102,8 +194,11 @@ private:
     lxw_workbook* book_;
     lxw_worksheet* sheet_;
     lxw_format* header_;
+    lxw_format* wrapped_;
     std::map<int, lxw_format*>* numbers_;
+    PrintFrame frame_;
     std::map<int, std::size_t> widths_;
+    static constexpr int kDateFormat = -1; // the key of the date format beside the decimals' formats
 };
 
 // The workbook library writes to a named file only: a fresh temporary file, read back and removed.
@@ -157,7 +252,7 @@ void WriteGroupSheet(Sheet& sheet, const AnalysisResults& results, const std::st
     sheet.Text(1, 1, dateTime);
     sheet.Header(2, 0, "Коэффициент выбросов");
     sheet.Number(2, 1, group.outlierFactor, 2);
-    sheet.Header(3, 0, "Коэффициент конкордации Wэ");
+    sheet.Header(3, 0, "Энтропийный коэффициент конкордации");
     sheet.Number(3, 1, results.concordance.W, 3);
 
     constexpr lxw_row_t top = 5;
@@ -172,7 +267,7 @@ void WriteGroupSheet(Sheet& sheet, const AnalysisResults& results, const std::st
         sheet.Integer(row, 0, static_cast<long long>(e + 1));
         sheet.Text(row, 1, group.experts[e].name);
         sheet.Integer(row, 2, group.experts[e].code);
-        sheet.Text(row, 3, group.experts[e].assessmentDate);
+        sheet.Date(row, 3, group.experts[e].assessmentDate);
     }
     for (std::size_t k = 0; k < group.objectNames.size(); ++k) {
         const auto row = static_cast<lxw_row_t>(top + 1 + k);
@@ -189,9 +284,10 @@ void WriteScoresSheet(Sheet& sheet, const AnalysisResults& results, lxw_format* 
     const auto m = static_cast<lxw_col_t>(experts.size());
     sheet.Header(0, 0, "Объект");
     for (lxw_col_t e = 0; e < m; ++e) {
-        sheet.Header(0, static_cast<lxw_col_t>(1 + e), experts[e].name);
+        sheet.NarrowHeader(0, static_cast<lxw_col_t>(1 + e), experts[e].name, 9);
     }
-    const char* figures[] = {"Сумма", "Среднее", "V%", "SD", "Ранг", "%", "Доля %"};
+    sheet.RowOfLines(0, 3);
+    const char* figures[] = {"Сумма", "Среднее", "Вариация, %", "Ст. откл.", "Ранг", "%", "Доля, %"};
     for (lxw_col_t f = 0; f < 7; ++f) {
         sheet.Header(0, static_cast<lxw_col_t>(1 + m + f), figures[f]);
     }
@@ -219,7 +315,8 @@ void WriteScoresSheet(Sheet& sheet, const AnalysisResults& results, lxw_format* 
         sheet.Number(row, c + 6, at(scores.percentShare), 2);
     }
     const auto last = static_cast<lxw_row_t>(1 + objects.size());
-    sheet.Header(last, 0, "NЦик.тр");
+    // The report's "NЦик.тр", whose legend calls it circular triangles.
+    sheet.Header(last, 0, "Циклические треугольники");
     for (lxw_col_t e = 0; e < m && e < scores.circularTriads.size(); ++e) {
         sheet.Integer(last, static_cast<lxw_col_t>(1 + e), scores.circularTriads[e]);
     }
@@ -276,7 +373,7 @@ void WriteSharesSheet(Sheet& sheet, const AnalysisResults& results) {
 void WriteProbabilisticSheet(Sheet& sheet, const AnalysisResults& results) {
     const ProbabilisticResult& model = results.probabilistic;
     const std::vector<std::string>& objects = results.group.objectNames;
-    const char* rows[] = {"Сpедние", "Отн.срд", "Реальн.", "Отн.вес"};
+    const char* rows[] = {"Средние", "Отн.срд", "Реальн.", "Отн.вес"};
     const ObjectValues* values[] = {&model.means, &model.relativeMeans, &model.real, &model.relativeWeights};
     sheet.Header(0, 0, "Объект");
     for (lxw_col_t c = 0; c < 4; ++c) {
@@ -306,7 +403,7 @@ void WriteImportanceSheet(Sheet& sheet, const AnalysisResults& results) {
         }
     }
     const auto below = static_cast<lxw_row_t>(2 + objects.size());
-    sheet.Header(below, 0, "Xcp.");
+    sheet.Header(below, 0, "Среднее значение");
     sheet.Number(below, 1, importance.mean, 2);
     sheet.Header(below + 1, 0, "Степень матрицы долей");
     sheet.Integer(below + 1, 1, importance.power);
@@ -489,6 +586,11 @@ Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std
     format_set_bold(header);
     format_set_bg_color(header, 0xEEEEEE);
     format_set_bottom(header, LXW_BORDER_THIN);
+    lxw_format* wrapped = workbook_add_format(book);
+    format_set_bold(wrapped);
+    format_set_bg_color(wrapped, 0xEEEEEE);
+    format_set_bottom(wrapped, LXW_BORDER_THIN);
+    format_set_text_wrap(wrapped);
     // Outliers: bold on a light orange with a frame, so that they stand out also without colour.
     lxw_format* outlier = workbook_add_format(book);
     format_set_bold(outlier);
@@ -499,7 +601,8 @@ Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std
     std::map<int, lxw_format*> numbers;
 
     auto add = [&](std::size_t index) {
-        return Sheet(book, workbook_add_worksheet(book, ExcelSheetNames[index]), header, &numbers);
+        return Sheet(book, workbook_add_worksheet(book, ExcelSheetNames[index]), {header, wrapped}, &numbers,
+                     PrintFrameOf(results.group.code, ExcelSheetNames[index]));
     };
     Sheet group = add(0);
     WriteGroupSheet(group, results, dateTime);

@@ -47,11 +47,7 @@ Status LoadGroup(const fs::path& path, const CipherKey& key, const LocaleService
         return read;
     }
     group.rows = std::move(contents.rows);
-    GroupObjects objects;
-    objects.n = contents.n.value_or(0);
-    objects.L = objects.n * (objects.n - 1) / 2;
-    objects.objectNames = std::move(contents.objectNames);
-    ApplyGroup(group.state, contents.m.value_or(0), objects);
+    ApplyGroup(group.state, contents.m.value_or(0), ObjectsOfGroupData(contents));
     group.groupCode = GroupCodeOfDataFile(path);
     return {};
 }

@@ -1,4 +1,4 @@
-#include "analysis/AnalysisRun.h"
+#include "analysis/ReportFrame.h"
 
 #include <string>
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/JsonArrays.h"
 #include "analysis/StatisticsJson.h"
 #include "core/Version.h"
 
@@ -10,44 +11,24 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json Numbers(const ObjectValues& values) {
-    Json array = Json::array();
-    for (const long double value : values) {
-        array.push_back(static_cast<double>(value));
-    }
-    return array;
-}
-
-template <typename T> Json Array(const std::vector<T>& values) {
-    Json array = Json::array();
-    for (const T& value : values) {
-        array.push_back(value);
-    }
-    return array;
-}
-
 Json Scores(const ScoreTableResult& s) {
     Json points = Json::array();
     Json outliers = Json::array();
     for (std::size_t e = 0; e < s.points.size(); ++e) {
-        points.push_back(Array(s.points[e]));
-        Json marks = Json::array();
-        for (const bool mark : s.outliers[e]) {
-            marks.push_back(mark);
-        }
-        outliers.push_back(std::move(marks));
+        points.push_back(JsonArray(s.points[e]));
+        outliers.push_back(JsonArray(s.outliers[e]));
     }
     Json json = Json::object();
     json["points"] = std::move(points);
     json["outliers"] = std::move(outliers);
-    json["totals"] = Array(s.totals);
-    json["means"] = Numbers(s.means);
-    json["sd"] = Numbers(s.sd);
-    json["variationPercent"] = Array(s.variationPercent);
-    json["circularTriads"] = Array(s.circularTriads);
-    json["ranks"] = Numbers(s.ranks);
-    json["percent"] = Numbers(s.percent);
-    json["percentShare"] = Numbers(s.percentShare);
+    json["totals"] = JsonArray(s.totals);
+    json["means"] = JsonArray(s.means);
+    json["sd"] = JsonArray(s.sd);
+    json["variationPercent"] = JsonArray(s.variationPercent);
+    json["circularTriads"] = JsonArray(s.circularTriads);
+    json["ranks"] = JsonArray(s.ranks);
+    json["percent"] = JsonArray(s.percent);
+    json["percentShare"] = JsonArray(s.percentShare);
     return json;
 }
 
@@ -79,7 +60,7 @@ std::string ResultsToJson(const AnalysisResults& results) {
             {"name", row.name}, {"code", row.code}, {"date", row.assessmentDate}, {"answers", row.answers}});
     }
     json["experts"] = std::move(experts);
-    json["objects"] = Array(group.objectNames);
+    json["objects"] = JsonArray(group.objectNames);
     json["concordance"] = static_cast<double>(results.concordance.W);
     json["scores"] = Scores(results.scores);
     Json guilford = Json::array();
@@ -89,16 +70,16 @@ std::string ResultsToJson(const AnalysisResults& results) {
     json["guilford"] = std::move(guilford);
     json["shares"] = Shares(results.shares);
     const ProbabilisticResult& p = results.probabilistic;
-    json["probabilistic"] = Json{{"means", Numbers(p.means)},
-                                 {"relativeMeans", Numbers(p.relativeMeans)},
-                                 {"real", Numbers(p.real)},
-                                 {"relativeWeights", Numbers(p.relativeWeights)}};
-    json["importance"] =
-        Json{{"coefficients", Numbers(results.importance.coefficients)}, {"power", results.importance.power}};
+    json["probabilistic"] = Json{{"means", JsonArray(p.means)},
+                                 {"relativeMeans", JsonArray(p.relativeMeans)},
+                                 {"real", JsonArray(p.real)},
+                                 {"relativeWeights", JsonArray(p.relativeWeights)}};
+    json["importance"] = Json{{"coefficients", JsonArray(results.importance.coefficients)},
+                              {"power", results.importance.power}};
     const CompetenceResult& c = results.competence;
-    json["competence"] = Json{{"equalMeans", Numbers(c.equalMeans)},
-                              {"weightedMeans", Numbers(c.weightedMeans)},
-                              {"competences", Numbers(c.competences)}};
+    json["competence"] = Json{{"equalMeans", JsonArray(c.equalMeans)},
+                              {"weightedMeans", JsonArray(c.weightedMeans)},
+                              {"competences", JsonArray(c.competences)}};
     if (results.statistics) {
         json["statistics"] = StatisticsToJson(*results.statistics);
     }

@@ -1,5 +1,7 @@
 #include "analysis/StatisticsJson.h"
 
+#include "analysis/JsonArrays.h"
+
 namespace zevo {
 namespace {
 
@@ -9,27 +11,19 @@ template <typename T> Json OrNull(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
-Json Numbers(const std::vector<double>& values) {
-    Json array = Json::array();
-    for (const double v : values) {
-        array.push_back(v);
-    }
-    return array;
-}
-
 Json ScaleModel(const std::optional<ScaleModelFit>& fit, bool bradleyTerry) {
     if (!fit) {
         return nullptr;
     }
     Json json = Json::object();
     json["method"] = fit->method == FitMethod::MaximumLikelihood ? "maximum-likelihood" : "bias-reduced";
-    json["abilities"] = Numbers(fit->abilities);
-    json["standardErrors"] = Numbers(fit->standardErrors);
+    json["abilities"] = JsonArray(fit->abilities);
+    json["standardErrors"] = JsonArray(fit->standardErrors);
     json["deviance"] = OrNull(fit->deviance);
     json["df"] = fit->df;
     json["pValue"] = OrNull(fit->pValue);
     if (bradleyTerry) {
-        json["worths"] = Numbers(fit->worths);
+        json["worths"] = JsonArray(fit->worths);
         Json rows = Json::array();
         for (const auto& row : fit->winProbabilities) {
             Json cells = Json::array();

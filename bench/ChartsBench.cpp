@@ -12,13 +12,13 @@
 
 #include <QGuiApplication>
 
-#include "analysis/AnalysisRun.h"
 #include "analysis/ExcelWorkbook.h"
+#include "analysis/GroupAnalysis.h"
+#include "analysis/ReportFrame.h"
 #include "charts/ChartBuilders.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
-#include "files/AnswerFiles.h"
 #include "render/ScenePainter.h"
 
 extern char** environ;
@@ -40,21 +40,13 @@ struct Sample {
 const Sample& EnergySample() {
     static const Sample sample = [] {
         const auto locale = zevo::CreateLocaleServices("ru_RU");
-        zevo::LineBuffer buffer;
-        zevo::Result<zevo::OpenedGroup> group = zevo::OpenGroupFolder(ProgramFolder() / "Groups" / "Energy15",
-                                                                      zevo::CipherKey(), *locale, buffer);
-        if (!group) {
-            throw std::runtime_error(group.error().message);
-        }
-        zevo::AnalysisState state;
-        zevo::ApplyGroup(state, static_cast<int32_t>(group->rows.size()), group->objects);
-        zevo::Result<zevo::AnalysisResults> results =
-            zevo::ComputeAnalysis(state, zevo::AnalysisInput{group->rows, group->groupCode, 1.96}, *locale);
-        if (!results) {
-            throw std::runtime_error(results.error().message);
+        zevo::Result<zevo::GroupAnalysis> analysis =
+            zevo::AnalyseGroupAt(ProgramFolder() / "Groups" / "Energy15", {}, zevo::CipherKey(), *locale);
+        if (!analysis) {
+            throw std::runtime_error(analysis.error().message);
         }
         Sample made;
-        made.results = std::move(results).value();
+        made.results = std::move(analysis->results);
         zevo::ReportLines lines;
         zevo::WriteReport(made.results, *locale, lines);
         made.report.assign(lines.Lines().begin(), lines.Lines().end());

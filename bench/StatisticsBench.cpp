@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "analysis/AnalysisRun.h"
+#include "analysis/GroupAnalysis.h"
 #include "core/GroupComputations.h"
-#include "files/AnswerFiles.h"
+#include "measures/Concordance.h"
 #include "statistics/Statistics.h"
 #include "statistics/StatisticsSection.h"
 
@@ -18,24 +18,20 @@ namespace fs = std::filesystem;
 struct Loaded {
     zevo::AnalysisState state;
     std::vector<zevo::ExpertRow> rows;
+    zevo::ConcordanceResult concordance;
 };
 
 Loaded LoadSample() {
     const auto locale = zevo::CreateLocaleServices("ru_RU");
-    zevo::LineBuffer buffer;
     const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "Groups" / "Energy15";
-    zevo::Result<zevo::OpenedGroup> group = zevo::OpenGroupFolder(folder, zevo::CipherKey(), *locale, buffer);
-    if (!group) {
-        throw std::runtime_error(group.error().message);
+    zevo::Result<zevo::GroupAnalysis> analysis = zevo::AnalyseGroupAt(folder, {}, zevo::CipherKey(), *locale);
+    if (!analysis) {
+        throw std::runtime_error(analysis.error().message);
     }
     Loaded loaded;
-    loaded.rows = group->rows;
-    zevo::ApplyGroup(loaded.state, static_cast<int32_t>(loaded.rows.size()), group->objects);
-    zevo::ReportLines report;
-    if (!zevo::RunAnalysis(loaded.state, zevo::AnalysisInput{loaded.rows, group->groupCode, 1.96}, *locale,
-                           report)) {
-        throw std::runtime_error("the sample does not analyse");
-    }
+    loaded.state = analysis->group.state;
+    loaded.rows = std::move(analysis->group.rows);
+    loaded.concordance = analysis->results.concordance;
     return loaded;
 }
 
@@ -49,6 +45,7 @@ Loaded AllFirstGroup() {
     zevo::DecodeAnswers(loaded.state, loaded.rows);
     zevo::ComputeScores(loaded.state);
     zevo::ComputeDistributionAndTotals(loaded.state);
+    loaded.concordance = zevo::ComputeConcordance(loaded.state);
     return loaded;
 }
 
@@ -60,7 +57,8 @@ void RunStep(benchmark::State& st, const Loaded& group) {
         std::span(group.state.ShortObjectNames).first(static_cast<std::size_t>(group.state.n));
     zevo::ReportLines lines;
     for (auto _ : st) {
-        const zevo::StatisticsResults results = zevo::ComputeStatistics(group.state, &cache);
+        const zevo::StatisticsResults results =
+            zevo::ComputeStatistics(group.state, group.concordance, &cache);
         lines.Clear();
         zevo::AppendStatisticsSection(results, group.rows, objects, format, lines);
         benchmark::DoNotOptimize(results);

@@ -77,12 +77,14 @@ void BM_WindowOpenGroup(benchmark::State& st) {
     Desktop desktop;
     const std::unique_ptr<TForm1> form = desktop.NewWindow();
     ShowUntilExposed(*form);
+    QAction* open = form->findChild<QAction*>("mmOpen");
+    QPlainTextEdit* report = form->findChild<QPlainTextEdit*>("meResult");
     for (auto _ : st) {
-        form->mmOpen->trigger();
-        form->meResult->viewport()->repaint();
+        open->trigger();
+        report->viewport()->repaint();
         ShowPending();
     }
-    st.counters["reportLines"] = static_cast<double>(form->meResult->blockCount());
+    st.counters["reportLines"] = static_cast<double>(report->blockCount());
 }
 BENCHMARK(BM_WindowOpenGroup)->Unit(benchmark::kMillisecond);
 

@@ -44,132 +44,204 @@ struct BarChartLayout {
     std::vector<LegendEntry> legend;
 };
 
+// Where the rows and the panels of a bar chart go.
+struct BarFrame {
+    Style style;
+    double left = 0, right = 0;     // the canvas within its margins
+    double rowsTop = 0, bottom = 0; // the rows; the value axes lie below `bottom`
+    double rowHeight = 0;
+    double labelFont = 0, labelWidth = 0;
+    double gap = 0;
+    double plotLeft = 0, plotRight = 0; // the panels, between the labels and the right column
+};
+
+// Draws the heading and the legend, and places what comes under them.
+BarFrame DrawBarFrame(Painter& paint, const BarChartLayout& layout, double width, double height) {
+    BarFrame frame;
+    frame.style = StyleFor(width, height);
+    const Style& style = frame.style;
+    double top = DrawHeading(paint, style, layout.title, layout.subtitle);
+    frame.left = style.margin;
+    frame.right = width - style.margin;
+    if (!layout.legend.empty()) {
+        top += DrawLegend(paint, style, layout.legend, frame.left, frame.right, top) + style.font * 0.5;
+    }
+    const bool headers = layout.panels.size() > 1 || !layout.rightHeader.empty();
+    const double headerHeight = headers ? style.font * 1.6 : 0.0;
+    frame.bottom = height - style.margin - ValueAxisHeight(style, true);
+    const std::size_t rows = std::max<std::size_t>(layout.rowLabels.size(), 1);
+    frame.rowsTop = top + headerHeight;
+    frame.rowHeight = std::max((frame.bottom - frame.rowsTop) / static_cast<double>(rows), 1.0);
+    frame.labelFont = std::max(style.minFont, std::min(style.font, frame.rowHeight * 0.62));
+
+    // The label column takes what its longest label needs, up to two fifths of the width.
+    frame.labelWidth =
+        std::min(WidestText(layout.rowLabels, frame.labelFont), (frame.right - frame.left) * 0.4);
+    frame.gap = style.font * 0.6;
+    frame.plotLeft = frame.left + frame.labelWidth + frame.gap;
+    frame.plotRight = frame.right;
+    if (!layout.rightColumn.empty()) {
+        const double rightWidth = std::max(WidestText(layout.rightColumn, frame.labelFont),
+                                           TextWidth(layout.rightHeader, style.smallFont, true));
+        frame.plotRight -= rightWidth + frame.gap * 2;
+    }
+    return frame;
+}
+
+// The row labels left of the panels and the column of texts right of them.
+void DrawRowTexts(Painter& paint, const BarChartLayout& layout, const BarFrame& frame) {
+    const Style& style = frame.style;
+    for (std::size_t row = 0; row < layout.rowLabels.size(); ++row) {
+        const double midY = frame.rowsTop + frame.rowHeight * (static_cast<double>(row) + 0.5);
+        const FittedText label =
+            FitText(layout.rowLabels[row], frame.labelWidth, frame.labelFont, style.minFont);
+        paint.Text(frame.left + frame.labelWidth, midY + label.size * 0.35, label.text,
+                   {.size = label.size, .anchor = TextAnchor::End});
+        if (row < layout.rightColumn.size()) {
+            paint.Text(frame.right, midY + frame.labelFont * 0.35, layout.rightColumn[row],
+                       {.size = frame.labelFont, .anchor = TextAnchor::End});
+        }
+    }
+    if (!layout.rightHeader.empty()) {
+        paint.Text(frame.right, frame.rowsTop - style.font * 0.5, layout.rightHeader,
+                   {.size = style.smallFont, .anchor = TextAnchor::End, .color = kMuted, .bold = true});
+    }
+}
+
+// One panel's value axis, from x0 to x1, and the height of its bars.
+struct PanelPlace {
+    Ticks ticks;
+    double x0 = 0, x1 = 0;
+    double barHeight = 0;
+    double band = 0; // the bars of one row together
+};
+
+PanelPlace PlacePanel(const BarPanel& panel, const BarFrame& frame, double x0, double panelWidth,
+                      const std::string& separator) {
+    double high = panel.high;
+    // Room right of the longest bar for its value.
+    double valueWidth = 0;
+    for (const BarSeries& series : panel.series) {
+        for (const double value : series.values) {
+            high = panel.fixedRange ? high : std::max(high, Finite(value));
+            valueWidth =
+                std::max(valueWidth, TextWidth(FormatNumber(value, panel.decimals, separator) + panel.suffix,
+                                               frame.labelFont * 0.9));
+        }
+    }
+    if (panel.hasReference && !panel.fixedRange) {
+        high = std::max(high, panel.reference);
+    }
+    PanelPlace place;
+    place.x0 = x0;
+    place.x1 = x0 + std::max(panelWidth - valueWidth - frame.gap, panelWidth * 0.4);
+    place.ticks = panel.fixedRange ? NiceTicks(panel.low, panel.high, 5) : NiceTicks(0, high, 5);
+    const std::size_t count = panel.series.size();
+    // Few rows do not make fat bars.
+    place.barHeight = std::min(frame.rowHeight * (count > 1 ? 0.84 : 0.68) / static_cast<double>(count),
+                               frame.style.font * 2.2);
+    place.band = place.barHeight * static_cast<double>(count);
+    return place;
+}
+
+// One drawn bar: its row, its value and where it lies.
+struct PlacedBar {
+    std::size_t row = 0;
+    double value = 0;
+    double xStart = 0, xEnd = 0, y = 0;
+    bool hollow = false;
+};
+
+// The bar's value: inside the bar when the panel asks for that and it fits, else right of it.
+void DrawBarValue(Painter& paint, const BarPanel& panel, const PlacedBar& bar, const BarFrame& frame,
+                  const PanelPlace& place, const std::string& separator) {
+    const Style& style = frame.style;
+    const double valueFont = std::max(style.minFont, std::min(frame.labelFont * 0.9, place.barHeight * 0.95));
+    const std::string text = FormatNumber(bar.value, panel.decimals, separator) + panel.suffix;
+    const double textY = bar.y + place.barHeight / 2 + valueFont * 0.35;
+    if (panel.valuesInside && !bar.hollow &&
+        std::fabs(bar.xEnd - bar.xStart) > TextWidth(text, valueFont) + frame.gap * 1.5) {
+        paint.Text(std::min(bar.xEnd, bar.xStart) + frame.gap * 0.5, textY, text,
+                   {.size = valueFont, .color = kWhite});
+        return;
+    }
+    // Right of its bar when the text stays within the bar's height; otherwise beyond the longest bar of
+    // the row, so that it never lies on a neighbour's bar.
+    double rowEnd = std::max(bar.xEnd, bar.xStart);
+    const bool withinBar = valueFont * 0.95 <= place.barHeight;
+    for (const BarSeries& other : panel.series) {
+        if (!withinBar && bar.row < other.values.size()) {
+            rowEnd = std::max(
+                rowEnd, std::clamp(AxisX(place.ticks, place.x0, place.x1, Finite(other.values[bar.row])),
+                                   place.x0, place.x1));
+        }
+    }
+    paint.Text(rowEnd + frame.gap * 0.5, textY, text, {.size = valueFont});
+}
+
+// The bar of series `s` in `row`, filled or, for a weaker result, outlined, and its value.
+void DrawBar(Painter& paint, const BarPanel& panel, std::size_t s, std::size_t row, const BarFrame& frame,
+             const PanelPlace& place, const std::string& separator) {
+    const BarSeries& series = panel.series[s];
+    PlacedBar bar;
+    bar.row = row;
+    bar.value = Finite(series.values[row]);
+    bar.y = frame.rowsTop + frame.rowHeight * static_cast<double>(row) + (frame.rowHeight - place.band) / 2 +
+            place.barHeight * static_cast<double>(s);
+    bar.xStart = AxisX(place.ticks, place.x0, place.x1, std::max(0.0, place.ticks.low));
+    bar.xEnd = std::clamp(AxisX(place.ticks, place.x0, place.x1, bar.value), place.x0, place.x1);
+    bar.hollow = row < series.hollow.size() && series.hollow[row];
+    const double x = std::min(bar.xStart, bar.xEnd);
+    const double length = std::fabs(bar.xEnd - bar.xStart);
+    if (bar.hollow) {
+        paint.Rect(x, bar.y + 0.75, length, place.barHeight - 1.5,
+                   {.fill = kWhite, .stroke = series.color, .strokeWidth = 1.5, .role = "bar"});
+    } else {
+        paint.Rect(x, bar.y, length, place.barHeight, {.fill = series.color, .role = "bar"});
+    }
+    DrawBarValue(paint, panel, bar, frame, place, separator);
+}
+
+// One panel from x0: its axis, its header, its bars and its reference line.
+void DrawBarPanel(Painter& paint, const BarPanel& panel, const BarFrame& frame, double x0, double panelWidth,
+                  bool severalPanels, const std::string& separator) {
+    const Style& style = frame.style;
+    const PanelPlace place = PlacePanel(panel, frame, x0, panelWidth, separator);
+    DrawValueAxis(paint, style, place.ticks, place.x0, place.x1, frame.rowsTop, frame.bottom, panel.axisLabel,
+                  separator, severalPanels ? panelWidth : 0);
+    if (!panel.header.empty()) {
+        const FittedText header = FitText(panel.header, panelWidth, style.smallFont, style.minFont, true);
+        paint.Text(x0, frame.rowsTop - style.font * 0.5, header.text,
+                   {.size = header.size, .color = kMuted, .bold = true});
+    }
+    for (std::size_t s = 0; s < panel.series.size(); ++s) {
+        for (std::size_t row = 0; row < panel.series[s].values.size(); ++row) {
+            DrawBar(paint, panel, s, row, frame, place, separator);
+        }
+    }
+    if (panel.hasReference) {
+        const double x = AxisX(place.ticks, place.x0, place.x1, panel.reference);
+        paint.Line(x, frame.rowsTop - style.font * 0.2, x, frame.bottom,
+                   {.color = kInk, .width = 1.2, .dashed = true, .role = "reference"});
+    }
+}
+
 ChartScene DrawBarChart(const BarChartLayout& layout, const std::string& separator, double width,
                         double height) {
     ChartScene scene;
     scene.width = width;
     scene.height = height;
     scene.title = layout.title;
-    const Style style = StyleFor(width, height);
     Painter paint(scene);
-    double top = DrawHeading(paint, style, layout.title, layout.subtitle);
-    const double left = style.margin;
-    const double right = width - style.margin;
-    if (!layout.legend.empty()) {
-        top += DrawLegend(paint, style, layout.legend, left, right, top) + style.font * 0.5;
-    }
-    const bool headers = layout.panels.size() > 1 || !layout.rightHeader.empty();
-    const double headerHeight = headers ? style.font * 1.6 : 0.0;
-    const double bottom = height - style.margin - ValueAxisHeight(style, true);
-    const std::size_t rows = std::max<std::size_t>(layout.rowLabels.size(), 1);
-    const double rowsTop = top + headerHeight;
-    const double rowHeight = std::max((bottom - rowsTop) / static_cast<double>(rows), 1.0);
-    const double labelFont = std::max(style.minFont, std::min(style.font, rowHeight * 0.62));
-
-    // The label column takes what its longest label needs, up to two fifths of the width.
-    const double labelWidth = std::min(WidestText(layout.rowLabels, labelFont), (right - left) * 0.4);
-    const double gap = style.font * 0.6;
-    double plotLeft = left + labelWidth + gap;
-    double plotRight = right;
-    double rightWidth = 0;
-    if (!layout.rightColumn.empty()) {
-        rightWidth = std::max(WidestText(layout.rightColumn, labelFont),
-                              TextWidth(layout.rightHeader, style.smallFont, true));
-        plotRight -= rightWidth + gap * 2;
-    }
-    for (std::size_t row = 0; row < layout.rowLabels.size(); ++row) {
-        const double midY = rowsTop + rowHeight * (static_cast<double>(row) + 0.5);
-        const FittedText label = FitText(layout.rowLabels[row], labelWidth, labelFont, style.minFont);
-        paint.Text(left + labelWidth, midY + label.size * 0.35, label.text, label.size, TextAnchor::End,
-                   kInk);
-        if (row < layout.rightColumn.size()) {
-            paint.Text(right, midY + labelFont * 0.35, layout.rightColumn[row], labelFont, TextAnchor::End,
-                       kInk);
-        }
-    }
-    if (!layout.rightHeader.empty()) {
-        paint.Text(right, rowsTop - style.font * 0.5, layout.rightHeader, style.smallFont, TextAnchor::End,
-                   kMuted, true);
-    }
-
-    const double panelGap = style.font * 2;
+    const BarFrame frame = DrawBarFrame(paint, layout, width, height);
+    DrawRowTexts(paint, layout, frame);
+    const double panelGap = frame.style.font * 2;
     const double panelWidth =
-        (plotRight - plotLeft - panelGap * static_cast<double>(layout.panels.size() - 1)) /
+        (frame.plotRight - frame.plotLeft - panelGap * static_cast<double>(layout.panels.size() - 1)) /
         static_cast<double>(layout.panels.size());
     for (std::size_t p = 0; p < layout.panels.size(); ++p) {
-        const BarPanel& panel = layout.panels[p];
-        const double x0 = plotLeft + static_cast<double>(p) * (panelWidth + panelGap);
-        double high = panel.high;
-        int decimals = panel.decimals;
-        // Room right of the longest bar for its value.
-        double valueWidth = 0;
-        for (const BarSeries& series : panel.series) {
-            for (const double value : series.values) {
-                high = panel.fixedRange ? high : std::max(high, Finite(value));
-                valueWidth =
-                    std::max(valueWidth, TextWidth(FormatNumber(value, decimals, separator) + panel.suffix,
-                                                   labelFont * 0.9));
-            }
-        }
-        if (panel.hasReference && !panel.fixedRange) {
-            high = std::max(high, panel.reference);
-        }
-        const double x1 = x0 + std::max(panelWidth - valueWidth - gap, panelWidth * 0.4);
-        const Ticks ticks = panel.fixedRange ? NiceTicks(panel.low, panel.high, 5) : NiceTicks(0, high, 5);
-        DrawValueAxis(paint, style, ticks, x0, x1, rowsTop, bottom, panel.axisLabel, separator,
-                      layout.panels.size() > 1 ? panelWidth : 0);
-        if (!panel.header.empty()) {
-            const FittedText header = FitText(panel.header, panelWidth, style.smallFont, style.minFont, true);
-            paint.Text(x0, rowsTop - style.font * 0.5, header.text, header.size, TextAnchor::Start, kMuted,
-                       true);
-        }
-        const std::size_t count = panel.series.size();
-        // Few rows do not make fat bars.
-        const double barHeight =
-            std::min(rowHeight * (count > 1 ? 0.84 : 0.68) / static_cast<double>(count), style.font * 2.2);
-        const double band = barHeight * static_cast<double>(count);
-        for (std::size_t s = 0; s < count; ++s) {
-            const BarSeries& series = panel.series[s];
-            for (std::size_t row = 0; row < series.values.size(); ++row) {
-                const double value = Finite(series.values[row]);
-                const double y = rowsTop + rowHeight * static_cast<double>(row) + (rowHeight - band) / 2 +
-                                 barHeight * static_cast<double>(s);
-                const double xStart = AxisX(ticks, x0, x1, std::max(0.0, ticks.low));
-                const double xEnd = std::clamp(AxisX(ticks, x0, x1, value), x0, x1);
-                const bool hollow = row < series.hollow.size() && series.hollow[row];
-                if (hollow) {
-                    paint.OutlinedRect(std::min(xStart, xEnd), y + 0.75, std::fabs(xEnd - xStart),
-                                       barHeight - 1.5, kWhite, series.color, 1.5, "bar");
-                } else {
-                    paint.Rect(std::min(xStart, xEnd), y, std::fabs(xEnd - xStart), barHeight, series.color,
-                               "bar");
-                }
-                const double valueFont = std::max(style.minFont, std::min(labelFont * 0.9, barHeight * 0.95));
-                const std::string text = FormatNumber(value, decimals, separator) + panel.suffix;
-                const double textY = y + barHeight / 2 + valueFont * 0.35;
-                if (panel.valuesInside && !hollow &&
-                    std::fabs(xEnd - xStart) > TextWidth(text, valueFont) + gap * 1.5) {
-                    paint.Text(std::min(xEnd, xStart) + gap * 0.5, textY, text, valueFont, TextAnchor::Start,
-                               kWhite);
-                } else {
-                    // Right of its bar when the text stays within the bar's height; otherwise beyond the
-                    // longest bar of the row, so that it never lies on a neighbour's bar.
-                    double rowEnd = std::max(xEnd, xStart);
-                    const bool withinBar = valueFont * 0.95 <= barHeight;
-                    for (const BarSeries& other : panel.series) {
-                        if (!withinBar && row < other.values.size()) {
-                            rowEnd = std::max(
-                                rowEnd, std::clamp(AxisX(ticks, x0, x1, Finite(other.values[row])), x0, x1));
-                        }
-                    }
-                    paint.Text(rowEnd + gap * 0.5, textY, text, valueFont, TextAnchor::Start, kInk);
-                }
-            }
-        }
-        if (panel.hasReference) {
-            const double x = AxisX(ticks, x0, x1, panel.reference);
-            paint.Line(x, rowsTop - style.font * 0.2, x, bottom, kInk, 1.2, true, "reference");
-        }
+        const double x0 = frame.plotLeft + static_cast<double>(p) * (panelWidth + panelGap);
+        DrawBarPanel(paint, layout.panels[p], frame, x0, panelWidth, layout.panels.size() > 1, separator);
     }
     return scene;
 }

@@ -112,50 +112,35 @@ FittedText FitText(std::string_view text, double maxWidth, double size, double m
     return fitted;
 }
 
-void Painter::Text(double x, double y, std::string text, double size, TextAnchor anchor, Rgb color, bool bold,
-                   double angle) {
-    scene_.items.push_back(
-        SceneText{Finite(x), Finite(y), std::move(text), Finite(size), bold, anchor, color, Finite(angle)});
+void Painter::Text(double x, double y, std::string text, const TextStyle& style) {
+    scene_.items.push_back(SceneText{Finite(x), Finite(y), std::move(text), Finite(style.size), style.bold,
+                                     style.anchor, style.color, Finite(style.angle)});
 }
 
-void Painter::Rect(double x, double y, double w, double h, Rgb fill, std::string role) {
+void Painter::Rect(double x, double y, double w, double h, const BoxStyle& style) {
     SceneRect rect;
     rect.x = Finite(x);
     rect.y = Finite(y);
     rect.width = std::max(0.0, Finite(w));
     rect.height = std::max(0.0, Finite(h));
-    rect.fill = fill;
-    rect.role = std::move(role);
+    rect.fill = style.fill;
+    if (style.strokeWidth > 0) {
+        rect.stroked = true;
+        rect.stroke = style.stroke;
+        rect.strokeWidth = Finite(style.strokeWidth);
+    }
+    rect.role = std::string(style.role);
     scene_.items.push_back(std::move(rect));
 }
 
-void Painter::OutlinedRect(double x, double y, double w, double h, Rgb fill, Rgb stroke, double strokeWidth,
-                           std::string role) {
-    Rect(x, y, w, h, fill, std::move(role));
-    auto& rect = std::get<SceneRect>(scene_.items.back());
-    rect.stroked = true;
-    rect.stroke = stroke;
-    rect.strokeWidth = Finite(strokeWidth);
+void Painter::Line(double x1, double y1, double x2, double y2, const LineStyle& style) {
+    scene_.items.push_back(SceneLine{Finite(x1), Finite(y1), Finite(x2), Finite(y2), style.color,
+                                     Finite(style.width), style.dashed, std::string(style.role)});
 }
 
-void Painter::Line(double x1, double y1, double x2, double y2, Rgb color, double width, bool dashed,
-                   std::string role) {
-    scene_.items.push_back(SceneLine{Finite(x1), Finite(y1), Finite(x2), Finite(y2), color, Finite(width),
-                                     dashed, std::move(role)});
-}
-
-void Painter::Polyline(std::vector<ScenePoint> points, Rgb color, double width, std::string role) {
-    for (ScenePoint& point : points) {
-        point.x = Finite(point.x);
-        point.y = Finite(point.y);
-    }
-    scene_.items.push_back(ScenePolyline{std::move(points), color, Finite(width), std::move(role)});
-}
-
-void Painter::Marker(double x, double y, double radius, MarkerShape shape, Rgb fill, Rgb stroke,
-                     double strokeWidth, std::string role) {
-    scene_.items.push_back(SceneMarker{Finite(x), Finite(y), Finite(radius), shape, fill, stroke,
-                                       Finite(strokeWidth), std::move(role)});
+void Painter::Marker(double x, double y, const MarkerStyle& style) {
+    scene_.items.push_back(SceneMarker{Finite(x), Finite(y), Finite(style.radius), style.shape, style.fill,
+                                       style.stroke, Finite(style.strokeWidth), std::string(style.role)});
 }
 
 namespace {
@@ -224,28 +209,41 @@ double DrawLegend(Painter& paint, const Style& style, const std::vector<LegendEn
         const double x = placed[k].x;
         switch (entry.swatch) {
         case LegendEntry::Swatch::Box:
-            paint.Rect(x, midY - style.smallFont * 0.4, swatch, style.smallFont * 0.8, entry.color, "legend");
+            paint.Rect(x, midY - style.smallFont * 0.4, swatch, style.smallFont * 0.8,
+                       {.fill = entry.color, .role = "legend"});
             break;
         case LegendEntry::Swatch::OutlineBox:
-            paint.OutlinedRect(x + 0.75, midY - style.smallFont * 0.4 + 0.75, swatch - 1.5,
-                               style.smallFont * 0.8 - 1.5, kWhite, entry.color, 1.5, "legend");
+            paint.Rect(x + 0.75, midY - style.smallFont * 0.4 + 0.75, swatch - 1.5,
+                       style.smallFont * 0.8 - 1.5,
+                       {.fill = kWhite, .stroke = entry.color, .strokeWidth = 1.5, .role = "legend"});
             break;
         case LegendEntry::Swatch::Marker:
-            paint.Marker(x + swatch / 2, midY, style.smallFont * 0.35, MarkerShape::Circle, entry.color,
-                         entry.color, 1, "legend");
+            paint.Marker(x + swatch / 2, midY,
+                         {.radius = style.smallFont * 0.35,
+                          .fill = entry.color,
+                          .stroke = entry.color,
+                          .role = "legend"});
             break;
         case LegendEntry::Swatch::Ring:
-            paint.Marker(x + swatch / 2, midY, style.smallFont * 0.38, MarkerShape::Ring, kWhite, entry.color,
-                         1.8, "legend");
+            paint.Marker(x + swatch / 2, midY,
+                         {.radius = style.smallFont * 0.38,
+                          .shape = MarkerShape::Ring,
+                          .fill = kWhite,
+                          .stroke = entry.color,
+                          .strokeWidth = 1.8,
+                          .role = "legend"});
             break;
         case LegendEntry::Swatch::Line:
         case LegendEntry::Swatch::DashedLine:
-            paint.Line(x, midY, x + swatch, midY, entry.color, 2,
-                       entry.swatch == LegendEntry::Swatch::DashedLine, "legend");
+            paint.Line(x, midY, x + swatch, midY,
+                       {.color = entry.color,
+                        .width = 2,
+                        .dashed = entry.swatch == LegendEntry::Swatch::DashedLine,
+                        .role = "legend"});
             break;
         }
         paint.Text(x + swatch + style.smallFont * 0.4, midY + placed[k].text.size * 0.35, placed[k].text.text,
-                   placed[k].text.size, TextAnchor::Start, kInk);
+                   {.size = placed[k].text.size});
     }
     return height;
 }
@@ -256,11 +254,13 @@ double DrawHeading(Painter& paint, const Style& style, const std::string& title,
     double y = style.margin;
     const FittedText fittedTitle = FitText(title, available, style.titleFont, style.minFont, true);
     y += fittedTitle.size;
-    paint.Text(style.width / 2, y, fittedTitle.text, fittedTitle.size, TextAnchor::Middle, kInk, true);
+    paint.Text(style.width / 2, y, fittedTitle.text,
+               {.size = fittedTitle.size, .anchor = TextAnchor::Middle, .bold = true});
     if (!subtitle.empty()) {
         const FittedText fittedSubtitle = FitText(subtitle, available, style.smallFont, style.minFont);
         y += fittedSubtitle.size * 1.6;
-        paint.Text(style.width / 2, y, fittedSubtitle.text, fittedSubtitle.size, TextAnchor::Middle, kMuted);
+        paint.Text(style.width / 2, y, fittedSubtitle.text,
+                   {.size = fittedSubtitle.size, .anchor = TextAnchor::Middle, .color = kMuted});
     }
     return y + style.font * 0.9;
 }
@@ -289,22 +289,22 @@ double DrawValueAxis(Painter& paint, const Style& style, const Ticks& ticks, dou
     }
     for (std::size_t k = 0; k < ticks.values.size(); ++k) {
         const double x = AxisX(ticks, x0, x1, ticks.values[k]);
-        paint.Line(x, top, x, bottom, kGrid, 1, false, "grid");
+        paint.Line(x, top, x, bottom, {.color = kGrid, .role = "grid"});
         if (k % every == 0) {
-            paint.Line(x, bottom, x, bottom + style.smallFont * 0.35, kAxis, 1);
+            paint.Line(x, bottom, x, bottom + style.smallFont * 0.35, {.color = kAxis});
             paint.Text(x, bottom + style.smallFont * 1.45,
-                       FormatNumber(ticks.values[k], ticks.decimals, separator), style.smallFont,
-                       TextAnchor::Middle, kMuted);
+                       FormatNumber(ticks.values[k], ticks.decimals, separator),
+                       {.size = style.smallFont, .anchor = TextAnchor::Middle, .color = kMuted});
         }
     }
-    paint.Line(x0, bottom, x1, bottom, kAxis, 1, false, "axis");
+    paint.Line(x0, bottom, x1, bottom, {.color = kAxis, .role = "axis"});
     double y = bottom + style.smallFont * 1.7;
     if (!label.empty()) {
         const double room = labelWidth > 0 ? labelWidth : style.width - 2 * style.margin;
         const FittedText fitted = FitText(label, room, style.font, style.minFont);
         y += fitted.size * 1.4;
         const double centre = labelWidth > 0 ? x0 + labelWidth / 2 : (x0 + x1) / 2;
-        paint.Text(centre, y, fitted.text, fitted.size, TextAnchor::Middle, kInk);
+        paint.Text(centre, y, fitted.text, {.size = fitted.size, .anchor = TextAnchor::Middle});
         y += fitted.size * 0.3;
     }
     return y;

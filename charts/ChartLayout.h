@@ -59,20 +59,48 @@ struct FittedText {
 };
 FittedText FitText(std::string_view text, double maxWidth, double size, double minSize, bool bold = false);
 
-// Appends items to a scene.
+// How a text, a line, a box or a mark is drawn: named fields, so that a call reads as what it draws.
+// `role` names what an item stands for (see SceneRect); the painter copies it.
+struct TextStyle {
+    double size = 12; // pixels
+    TextAnchor anchor = TextAnchor::Start;
+    Rgb color = kInk;
+    bool bold = false;
+    double angle = 0; // degrees clockwise about the anchor point
+};
+
+struct LineStyle {
+    Rgb color = kInk;
+    double width = 1;
+    bool dashed = false;
+    std::string_view role{};
+};
+
+// A filled box, outlined when `strokeWidth` is above zero.
+struct BoxStyle {
+    Rgb fill{};
+    Rgb stroke{};
+    double strokeWidth = 0;
+    std::string_view role{};
+};
+
+struct MarkerStyle {
+    double radius = 4;
+    MarkerShape shape = MarkerShape::Circle;
+    Rgb fill{};
+    Rgb stroke{};
+    double strokeWidth = 1;
+    std::string_view role{};
+};
+
+// Appends items to a scene; what is not finite is drawn as zero.
 class Painter {
 public:
     explicit Painter(ChartScene& scene) : scene_(scene) {}
-    void Text(double x, double y, std::string text, double size, TextAnchor anchor = TextAnchor::Start,
-              Rgb color = kInk, bool bold = false, double angle = 0);
-    void Rect(double x, double y, double w, double h, Rgb fill, std::string role = {});
-    void OutlinedRect(double x, double y, double w, double h, Rgb fill, Rgb stroke, double strokeWidth,
-                      std::string role = {});
-    void Line(double x1, double y1, double x2, double y2, Rgb color, double width = 1, bool dashed = false,
-              std::string role = {});
-    void Polyline(std::vector<ScenePoint> points, Rgb color, double width, std::string role = {});
-    void Marker(double x, double y, double radius, MarkerShape shape, Rgb fill, Rgb stroke,
-                double strokeWidth = 1, std::string role = {});
+    void Text(double x, double y, std::string text, const TextStyle& style);
+    void Rect(double x, double y, double w, double h, const BoxStyle& style);
+    void Line(double x1, double y1, double x2, double y2, const LineStyle& style);
+    void Marker(double x, double y, const MarkerStyle& style);
 
 private:
     ChartScene& scene_;

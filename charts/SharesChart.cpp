@@ -36,6 +36,114 @@ Rgb InkOn(Rgb fill) {
     return luminance < 140 ? kWhite : kInk;
 }
 
+// The block of row labels, the grid of n by n cells and the colour key, centred under the heading.
+struct SharesGrid {
+    std::vector<std::string> labels; // "1. Name", per row
+    double labelFont = 0, labelWidth = 0, gap = 0;
+    double cell = 0;
+    double gridLeft = 0, gridTop = 0, gridSide = 0;
+    double keyBarWidth = 0;
+    double valueFont = 0;
+    bool valuesFit = false; // the shares are written into the cells
+};
+
+SharesGrid PlaceSharesGrid(const Style& style, const ChartData& data, double top) {
+    const std::size_t n = data.objects.size();
+    const double left = style.margin;
+    const double right = style.width - style.margin;
+    const double bottom = style.height - style.margin;
+    SharesGrid grid;
+    // The colour key takes a narrow column at the right.
+    grid.keyBarWidth = style.font * 1.1;
+    const double keyWidth = grid.keyBarWidth + style.smallFont * 0.5 +
+                            TextWidth("0" + data.decimalSeparator + "50", style.smallFont);
+    const double columnHeader = style.font * 1.6;
+    for (std::size_t k = 0; k < n; ++k) {
+        grid.labels.push_back(std::to_string(k + 1) + ". " + data.objects[k]);
+    }
+    const double labelsWanted = WidestText(grid.labels, style.font);
+    grid.gap = style.font * 0.6;
+    const double gap = grid.gap;
+    double labelWidth = std::min(labelsWanted, (right - left) * 0.38);
+    const double gridWidthMax = right - left - labelWidth - gap - keyWidth - gap * 2;
+    const double gridHeightMax = bottom - top - columnHeader;
+    grid.cell = std::max(
+        std::min(gridWidthMax, gridHeightMax) / static_cast<double>(std::max<std::size_t>(n, 1)), 4.0);
+    grid.labelFont = std::max(style.minFont, std::min(style.font, grid.cell * 0.6));
+    grid.labelWidth = std::min(WidestText(grid.labels, grid.labelFont), (right - left) * 0.38);
+    grid.gridSide = grid.cell * static_cast<double>(n);
+    // Centre the block of labels, grid and key.
+    const double block = grid.labelWidth + gap + grid.gridSide + gap * 2 + keyWidth;
+    const double blockLeft = left + std::max(0.0, (right - left - block) / 2);
+    grid.gridLeft = blockLeft + grid.labelWidth + gap;
+    grid.gridTop = top + columnHeader;
+    const std::string widest = "0" + data.decimalSeparator + "00";
+    grid.valueFont =
+        std::max(style.minFont * 0.9, std::min(style.font, (grid.cell - 4) / (TextWidth(widest, 1.0) + 0.1)));
+    grid.valuesFit = TextWidth(widest, grid.valueFont) <= grid.cell - 2 && grid.valueFont <= grid.cell * 0.8;
+    return grid;
+}
+
+// The row labels, the column numbers and the cells, with hairlines between the cells.
+void DrawShareCells(Painter& paint, const Style& style, const ChartData& data, const SharesGrid& grid) {
+    const std::size_t n = data.objects.size();
+    const double cell = grid.cell;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double y = grid.gridTop + cell * static_cast<double>(i);
+        const FittedText label = FitText(grid.labels[i], grid.labelWidth, grid.labelFont, style.minFont);
+        paint.Text(grid.gridLeft - grid.gap, y + cell / 2 + label.size * 0.35, label.text,
+                   {.size = label.size, .anchor = TextAnchor::End});
+        paint.Text(grid.gridLeft + cell * (static_cast<double>(i) + 0.5), grid.gridTop - style.font * 0.5,
+                   std::to_string(i + 1),
+                   {.size = grid.labelFont, .anchor = TextAnchor::Middle, .bold = true});
+        for (std::size_t j = 0; j < n; ++j) {
+            const double x = grid.gridLeft + cell * static_cast<double>(j);
+            if (i == j) {
+                paint.Rect(x, y, cell, cell, {.fill = kDiagonal, .role = "diagonal"});
+                continue;
+            }
+            const double share = i < data.shares.size() ? At(data.shares[i], j) : 0.0;
+            const Rgb fill = ShareColor(share);
+            paint.Rect(x, y, cell, cell, {.fill = fill, .role = "cell"});
+            if (grid.valuesFit) {
+                paint.Text(x + cell / 2, y + cell / 2 + grid.valueFont * 0.35,
+                           FormatNumber(share, 2, data.decimalSeparator),
+                           {.size = grid.valueFont, .anchor = TextAnchor::Middle, .color = InkOn(fill)});
+            }
+        }
+    }
+    // Hairlines between the cells keep neighbours of equal colour apart.
+    for (std::size_t k = 0; k <= n; ++k) {
+        const double offset = cell * static_cast<double>(k);
+        paint.Line(grid.gridLeft + offset, grid.gridTop, grid.gridLeft + offset, grid.gridTop + grid.gridSide,
+                   {.color = kWhite});
+        paint.Line(grid.gridLeft, grid.gridTop + offset, grid.gridLeft + grid.gridSide, grid.gridTop + offset,
+                   {.color = kWhite});
+    }
+}
+
+// The key right of the grid: the scale from 0 at the bottom to 1 at the top, with its middle marked.
+void DrawShareKey(Painter& paint, const Style& style, const ChartData& data, const SharesGrid& grid) {
+    const double keyLeft = grid.gridLeft + grid.gridSide + grid.gap * 2;
+    const double keyHeight = std::max(grid.gridSide, style.font * 6);
+    const double gridTop = grid.gridTop;
+    const double keyBarWidth = grid.keyBarWidth;
+    const int steps = 50;
+    for (int s = 0; s < steps; ++s) {
+        const double share = 1.0 - (s + 0.5) / steps;
+        paint.Rect(keyLeft, gridTop + keyHeight * s / steps, keyBarWidth,
+                   keyHeight / steps + (s + 1 < steps ? 1.0 : 0.0),
+                   {.fill = ShareColor(share), .role = "legend"});
+    }
+    for (const double share : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        const double y = gridTop + keyHeight * (1 - share);
+        paint.Line(keyLeft + keyBarWidth, y, keyLeft + keyBarWidth + style.smallFont * 0.3, y,
+                   {.color = kMuted});
+        paint.Text(keyLeft + keyBarWidth + style.smallFont * 0.5, y + style.smallFont * 0.35,
+                   FormatNumber(share, 2, data.decimalSeparator), {.size = style.smallFont, .color = kMuted});
+    }
+}
+
 } // namespace
 
 ChartScene BuildSharesChart(const ChartData& data, double width, double height) {
@@ -48,86 +156,9 @@ ChartScene BuildSharesChart(const ChartData& data, double width, double height) 
     const double top =
         DrawHeading(paint, style, scene.title,
                     GroupLine(data) + " · доля экспертов, предпочевших объект строки объекту столбца");
-    const std::size_t n = data.objects.size();
-    const double left = style.margin;
-    const double right = width - style.margin;
-    const double bottom = height - style.margin;
-
-    // The colour key takes a narrow column at the right.
-    const double keyBarWidth = style.font * 1.1;
-    const double keyWidth =
-        keyBarWidth + style.smallFont * 0.5 + TextWidth("0" + data.decimalSeparator + "50", style.smallFont);
-    const double columnHeader = style.font * 1.6;
-    std::vector<std::string> labels;
-    for (std::size_t k = 0; k < n; ++k) {
-        labels.push_back(std::to_string(k + 1) + ". " + data.objects[k]);
-    }
-    const double labelsWanted = WidestText(labels, style.font);
-    const double gap = style.font * 0.6;
-    double labelWidth = std::min(labelsWanted, (right - left) * 0.38);
-    const double gridWidthMax = right - left - labelWidth - gap - keyWidth - gap * 2;
-    const double gridHeightMax = bottom - top - columnHeader;
-    const double cell = std::max(
-        std::min(gridWidthMax, gridHeightMax) / static_cast<double>(std::max<std::size_t>(n, 1)), 4.0);
-    const double labelFont = std::max(style.minFont, std::min(style.font, cell * 0.6));
-    labelWidth = std::min(WidestText(labels, labelFont), (right - left) * 0.38);
-    const double gridSide = cell * static_cast<double>(n);
-    // Centre the block of labels, grid and key.
-    const double block = labelWidth + gap + gridSide + gap * 2 + keyWidth;
-    const double blockLeft = left + std::max(0.0, (right - left - block) / 2);
-    const double gridLeft = blockLeft + labelWidth + gap;
-    const double gridTop = top + columnHeader;
-
-    const double valueFont = std::max(
-        style.minFont * 0.9,
-        std::min(style.font, (cell - 4) / (TextWidth("0" + data.decimalSeparator + "00", 1.0) + 0.1)));
-    const bool valuesFit =
-        TextWidth("0" + data.decimalSeparator + "00", valueFont) <= cell - 2 && valueFont <= cell * 0.8;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double y = gridTop + cell * static_cast<double>(i);
-        const FittedText label = FitText(labels[i], labelWidth, labelFont, style.minFont);
-        paint.Text(gridLeft - gap, y + cell / 2 + label.size * 0.35, label.text, label.size, TextAnchor::End,
-                   kInk);
-        paint.Text(gridLeft + cell * (static_cast<double>(i) + 0.5), gridTop - style.font * 0.5,
-                   std::to_string(i + 1), labelFont, TextAnchor::Middle, kInk, true);
-        for (std::size_t j = 0; j < n; ++j) {
-            const double x = gridLeft + cell * static_cast<double>(j);
-            if (i == j) {
-                paint.Rect(x, y, cell, cell, kDiagonal, "diagonal");
-                continue;
-            }
-            const double share = i < data.shares.size() ? At(data.shares[i], j) : 0.0;
-            const Rgb fill = ShareColor(share);
-            paint.Rect(x, y, cell, cell, fill, "cell");
-            if (valuesFit) {
-                paint.Text(x + cell / 2, y + cell / 2 + valueFont * 0.35,
-                           FormatNumber(share, 2, data.decimalSeparator), valueFont, TextAnchor::Middle,
-                           InkOn(fill));
-            }
-        }
-    }
-    // Hairlines between the cells keep neighbours of equal colour apart.
-    for (std::size_t k = 0; k <= n; ++k) {
-        const double offset = cell * static_cast<double>(k);
-        paint.Line(gridLeft + offset, gridTop, gridLeft + offset, gridTop + gridSide, kWhite, 1);
-        paint.Line(gridLeft, gridTop + offset, gridLeft + gridSide, gridTop + offset, kWhite, 1);
-    }
-
-    // The key: the scale from 0 at the bottom to 1 at the top, with its middle marked.
-    const double keyLeft = gridLeft + gridSide + gap * 2;
-    const double keyHeight = std::max(gridSide, style.font * 6);
-    const int steps = 50;
-    for (int s = 0; s < steps; ++s) {
-        const double share = 1.0 - (s + 0.5) / steps;
-        paint.Rect(keyLeft, gridTop + keyHeight * s / steps, keyBarWidth,
-                   keyHeight / steps + (s + 1 < steps ? 1.0 : 0.0), ShareColor(share), "legend");
-    }
-    for (const double share : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-        const double y = gridTop + keyHeight * (1 - share);
-        paint.Line(keyLeft + keyBarWidth, y, keyLeft + keyBarWidth + style.smallFont * 0.3, y, kMuted, 1);
-        paint.Text(keyLeft + keyBarWidth + style.smallFont * 0.5, y + style.smallFont * 0.35,
-                   FormatNumber(share, 2, data.decimalSeparator), style.smallFont, TextAnchor::Start, kMuted);
-    }
+    const SharesGrid grid = PlaceSharesGrid(style, data, top);
+    DrawShareCells(paint, style, data, grid);
+    DrawShareKey(paint, style, data, grid);
     return scene;
 }
 

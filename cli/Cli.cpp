@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <ostream>
@@ -11,16 +12,20 @@
 #include <thread>
 #include <unistd.h>
 
-#include "analysis/AnalysisRun.h"
 #include "analysis/BatchReports.h"
 #include "analysis/ExcelWorkbook.h"
+#include "analysis/GroupAnalysis.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ReportFrame.h"
+#include "analysis/ResultTables.h"
 #include "analysis/ResultsJson.h"
+#include "analysis/RtfReport.h"
 #include "charts/ChartBuilders.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
 #include "cli/CollectCommands.h"
+#include "cli/GroupLookup.h"
 #include "cli/RenderProgram.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
@@ -30,6 +35,7 @@
 #include "core/Version.h"
 #include "files/AnswerFiles.h"
 #include "files/CipherKey.h"
+#include "files/CsvDialect.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
 #include "files/LineBuffer.h"
@@ -84,6 +90,13 @@ struct Options {
 
 class Invocation;
 
+// What a report of one group writes: the text report or JSON, or a document of the results ("xlsx" or
+// "pdf").
+struct ReportOutput {
+    ResultsFormat format = ResultsFormat::Text;
+    std::string_view document;
+};
+
 // Options that take no value: present or not.
 constexpr std::string_view kFlags[] = {"--statistics"};
 
@@ -126,22 +139,27 @@ private:
     int Version();
     int Paths();
     int Report(const Options& options);
+    int EmitResults(const Options& options, const AnalysisResults& results, const ReportOutput& output,
+                    const LocaleServices& locale);
     int Chart(const Options& options);
-    int ReportMany(const Options& options, double outlier, ResultsFormat format);
+    int ReportMany(const Options& options, const AnalysisOptions& analysis, ResultsFormat format);
     int Decipher(const Options& options);
     int Encipher(const Options& options);
     int Pack(const Options& options);
     int Import(const Options& options);
     int Export(const Options& options);
 
+    // The table of --format csv, to --output or standard output.
+    int EmitTable(const Options& options, const AnalysisResults& results);
     // Writes the result to --output (atomically) or to standard output.
     int Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes);
     // The PNG or PDF bytes that the drawing program makes of `job`.
     Result<std::string> Render(const RenderJob& job);
     // Checks that the command got exactly one path.
     std::optional<int> NeedOnePath(const Options& options);
-    // Refuses an --output that is one of `inputs`, which writing would destroy before it was read.
-    std::optional<int> RefuseOutputOverInput(const Options& options, const std::vector<fs::path>& inputs);
+    // Opens and analyses the group of the command's one path, after the checks before reading.
+    Result<GroupAnalysis> AnalyseOnePath(const Options& options, const AnalysisOptions& analysis,
+                                         const LocaleServices& locale);
 
     const CliEnvironment& environment_;
     std::ostream& out_;
@@ -152,12 +170,17 @@ private:
 const Command Invocation::kCommands[] = {
     {"report",
      &Invocation::Report,
-     {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs"},
-     {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf] [--output FILE]",
+     {"--outlier", "--statistics", "--format", "--output", "--output-dir", "--jobs", "--table", "--separator",
+      "--encoding"},
+     {"report PATH [--outlier X] [--statistics] [--format text|json|xlsx|pdf|rtf|csv] [--output FILE]",
+      "report PATH --format csv [--table objects|experts] [--separator ';'] [--encoding windows-1251] "
+      "[--output FILE.csv]",
       "report PATH... --output-dir DIR [--outlier X] [--statistics] [--format text|json] [--jobs N]"},
      TrMark(R"(  report PATH     Write the analysis report of a group. PATH is a group folder of expert answer
                   files (*Pair.cry), an answer file in one (its whole folder is opened), or a group
-                  data file (any other file).
+                  data file (any other file). A PATH that does not exist and holds no folder
+                  separator is a group code: Groups/PATH, else Data/PATH.cry of the folders in
+                  use (see --paths); so also for chart, export and pack.
                   --outlier X   the outlier factor of the rule |points - mean| > X*SD, from {min} to {max}
                                 (default {default}; a point or a comma separates the decimals)
                   --statistics  add the significance tests and scale models: a section after the
@@ -165,7 +188,14 @@ const Command Invocation::kCommands[] = {
                   --format F    text (the default): the report; json: the results as one JSON
                                 object (UTF-8, numbers unrounded, indices from 0); xlsx: an
                                 Excel workbook with a sheet per table; pdf: the report on A4
-                                pages, then one page per chart (xlsx and pdf need --output)
+                                pages, then one page per chart (xlsx and pdf need --output);
+                                rtf: the report as an RTF document for word processors; csv: one
+                                table, a row per object (or per expert with --table experts),
+                                numbers unrounded with a point
+                  --table T     objects (the default) or experts: the rows of --format csv
+                  --separator S the field separator of --format csv: "," (the default) or ";"
+                  --encoding E  the encoding of --format csv: utf-8 (the default; with a
+                                byte-order mark in a file) or windows-1251
                   --output FILE write to FILE: the text report as the window's Save does
                                 (Windows-1251 text with CR LF after every line), JSON as UTF-8.
                                 Without it the output goes to standard output as UTF-8, one line
@@ -222,7 +252,11 @@ const Command Invocation::kCommands[] = {
      {"--output-dir"},
      {"import FILE.csv --output-dir GROUP_FOLDER"},
      CollectImportHelp},
-    {"export", &Invocation::Export, {"--output"}, {"export PATH --output FILE.csv"}, CollectExportHelp},
+    {"export",
+     &Invocation::Export,
+     {"--output", "--separator", "--encoding"},
+     {"export PATH --output FILE.csv [--separator ';'] [--encoding windows-1251]"},
+     CollectExportHelp},
 };
 
 std::string Invocation::UsageText() {
@@ -393,16 +427,40 @@ std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& 
     return {path};
 }
 
-std::optional<int> Invocation::RefuseOutputOverInput(const Options& options,
-                                                     const std::vector<fs::path>& inputs) {
+// The checks every command makes before it reads PATH, in this order: PATH exists, then --output (when
+// given) is none of the files that reading PATH reads, which writing it would destroy before they were read.
+Status CheckBeforeReading(const Options& options, const fs::path& path,
+                          const std::function<std::vector<fs::path>()>& inputs) {
+    if (Status exists = CheckPathExists(path); !exists) {
+        return exists;
+    }
     const std::string* output = options.Get("--output");
     if (output == nullptr) {
-        return std::nullopt;
+        return {};
     }
-    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), inputs); !distinct) {
-        return Refused(distinct.error());
+    return CheckOutputIsNotInput(PathFromUtf8(*output), inputs());
+}
+
+// The same for a PATH read as one file.
+Status CheckFileBeforeReading(const Options& options, const fs::path& path) {
+    return CheckBeforeReading(options, path, [&] { return std::vector<fs::path>{path}; });
+}
+
+// The same for a PATH read as a group: its folder's answer files, or the group data file.
+Status CheckGroupBeforeReading(const Options& options, const fs::path& path, const LocaleServices& locale) {
+    return CheckBeforeReading(options, path, [&] { return InputsOfGroup(path, locale); });
+}
+
+Result<GroupAnalysis> Invocation::AnalyseOnePath(const Options& options, const AnalysisOptions& analysis,
+                                                 const LocaleServices& locale) {
+    const Result<fs::path> path = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!path) {
+        return path.error();
     }
-    return std::nullopt;
+    if (Status checked = CheckGroupBeforeReading(options, path.value(), locale); !checked) {
+        return checked.error();
+    }
+    return AnalyseGroupAt(path.value(), analysis, key_, locale);
 }
 
 // Which folders these are, in a line.
@@ -460,81 +518,151 @@ int Invocation::Emit(const Options& options, std::string_view fileBytes, std::st
     return kSuccess;
 }
 
-int Invocation::Report(const Options& options) {
-    double outlier = DefaultOutlierFactor;
+Result<AnalysisOptions> AnalysisOptionsOf(const Options& options) {
+    AnalysisOptions analysis;
     if (const std::string* text = options.Get("--outlier")) {
         Result<double> parsed = ParseOutlierFactor(*text);
         if (!parsed) {
-            return Usage(parsed.error().message);
+            return parsed.error();
         }
-        outlier = parsed.value();
+        analysis.outlierFactor = parsed.value();
     }
-    ResultsFormat format = ResultsFormat::Text;
-    std::string_view document; // "xlsx" or "pdf": a file of the results beside text and JSON
+    analysis.statistics = options.Get("--statistics") != nullptr;
+    return analysis;
+}
+
+// The dialect --separator and --encoding ask for.
+Result<CsvDialect> CsvDialectOf(const Options& options) {
+    CsvDialect dialect;
+    if (const std::string* text = options.Get("--separator")) {
+        Result<char> separator = ParseCsvSeparator(*text);
+        if (!separator) {
+            return separator.error();
+        }
+        dialect.separator = separator.value();
+    }
+    if (const std::string* text = options.Get("--encoding")) {
+        Result<CsvEncoding> encoding = ParseCsvEncoding(*text);
+        if (!encoding) {
+            return encoding.error();
+        }
+        dialect.encoding = encoding.value();
+    }
+    return dialect;
+}
+
+// --table, --separator and --encoding go with --format csv only; --table names a table.
+Status CheckTableOptions(const Options& options, std::string_view document) {
+    for (const std::string_view name : {"--table", "--separator", "--encoding"}) {
+        if (options.Get(name) && document != "csv") {
+            return Error{Tr("{0} goes with --format csv", name)};
+        }
+    }
+    if (const std::string* table = options.Get("--table"); table && !ResultTableFromName(*table)) {
+        return Error{Tr("the table \"{0}\" is not objects or experts", QuoteForMessage(*table))};
+    }
+    if (Result<CsvDialect> dialect = CsvDialectOf(options); !dialect) {
+        return dialect.error();
+    }
+    return {};
+}
+
+int Invocation::EmitTable(const Options& options, const AnalysisResults& results) {
+    const std::string* name = options.Get("--table");
+    const ResultTable table = name ? *ResultTableFromName(*name) : ResultTable::Objects;
+    const CsvDialect dialect = CsvDialectOf(options).value();
+    const bool toFile = options.Get("--output") != nullptr;
+    // A byte-order mark tells spreadsheets a file is UTF-8; a pipe into a script goes without it.
+    Result<std::string> bytes =
+        EncodeCsv(ResultTableText(results, table, dialect.separator), dialect.encoding, toFile);
+    if (!bytes) {
+        return Refused(bytes.error());
+    }
+    return Emit(options, bytes.value(), bytes.value());
+}
+
+Result<ReportOutput> ReportOutputOf(const Options& options) {
+    ReportOutput output;
     if (const std::string* text = options.Get("--format")) {
         if (*text == "json") {
-            format = ResultsFormat::Json;
-        } else if (*text == "xlsx" || *text == "pdf") {
-            document = *text;
+            output.format = ResultsFormat::Json;
+        } else if (*text == "xlsx" || *text == "pdf" || *text == "rtf" || *text == "csv") {
+            output.document = *text;
         } else if (*text != "text") {
-            return Usage(Tr("the format \"{0}\" is not text, json, xlsx or pdf", QuoteForMessage(*text)));
+            return Error{
+                Tr("the format \"{0}\" is not text, json, xlsx, pdf, rtf or csv", QuoteForMessage(*text))};
         }
+    }
+    if (Status table = CheckTableOptions(options, output.document); !table) {
+        return table.error();
     }
     if (options.Get("--output-dir")) {
         if (options.Get("--output")) {
-            return Usage(Tr("--output and --output-dir exclude each other"));
+            return Error{Tr("--output and --output-dir exclude each other")};
         }
-        if (!document.empty()) {
-            return Usage(Tr("--output-dir writes text or json, not {0}", document));
+        if (!output.document.empty()) {
+            return Error{Tr("--output-dir writes text or json, not {0}", output.document)};
         }
-        return ReportMany(options, outlier, format);
+        return output;
     }
-    if (!document.empty() && !options.Get("--output")) {
-        return Usage(Tr("--format {0} needs --output FILE", document));
+    if ((output.document == "xlsx" || output.document == "pdf") && !options.Get("--output")) {
+        return Error{Tr("--format {0} needs --output FILE", output.document)};
     }
     if (options.Get("--jobs")) {
-        return Usage(Tr("--jobs goes with --output-dir"));
+        return Error{Tr("--jobs goes with --output-dir")};
+    }
+    return output;
+}
+
+int Invocation::Report(const Options& options) {
+    Result<AnalysisOptions> analysis = AnalysisOptionsOf(options);
+    if (!analysis) {
+        return Usage(analysis.error().message);
+    }
+    Result<ReportOutput> output = ReportOutputOf(options);
+    if (!output) {
+        return Usage(output.error().message);
+    }
+    if (options.Get("--output-dir")) {
+        return ReportMany(options, analysis.value(), output->format);
     }
     if (std::optional<int> usage = NeedOnePath(options)) {
         return *usage;
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = PathFromUtf8(options.operands[0]);
-    if (Status exists = CheckPathExists(path); !exists) {
-        return Refused(exists.error());
+    Result<GroupAnalysis> group = AnalyseOnePath(options, analysis.value(), *locale);
+    if (!group) {
+        return Refused(group.error());
     }
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
-        return *refused;
-    }
-    LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
-        return Refused(loaded.error());
-    }
-    AnalysisInput input{group.rows, group.groupCode, outlier};
-    input.statistics = options.Get("--statistics") != nullptr;
-    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
-    if (!results) {
-        return Refused(Error{DisplayPath(path) + ": " + results.error().message});
-    }
-    if (format == ResultsFormat::Json) {
-        const std::string json = ResultsToJson(results.value());
+    return EmitResults(options, group->results, output.value(), *locale);
+}
+
+int Invocation::EmitResults(const Options& options, const AnalysisResults& results,
+                            const ReportOutput& output, const LocaleServices& locale) {
+    if (output.format == ResultsFormat::Json) {
+        const std::string json = ResultsToJson(results);
         return Emit(options, json, json);
     }
-    if (document == "xlsx") {
-        Result<std::string> workbook = WriteExcelWorkbook(results.value(), locale->CurrentDateTime());
+    if (output.document == "xlsx") {
+        Result<std::string> workbook = WriteExcelWorkbook(results, locale.CurrentDateTime());
         if (!workbook) {
             return Refused(workbook.error());
         }
         return Emit(options, workbook.value(), {});
     }
+    if (output.document == "csv") {
+        return EmitTable(options, results);
+    }
     ReportLines report;
-    WriteReport(results.value(), *locale, report);
-    if (document == "pdf") {
+    WriteReport(results, locale, report);
+    if (output.document == "rtf") {
+        const std::string rtf = WriteRtfReport(report.Lines(), results.group.code, locale.CurrentDateTime());
+        return Emit(options, rtf, rtf);
+    }
+    if (output.document == "pdf") {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
-        Result<std::string> pdf =
-            Render(ReportDocumentJob(lines, ChartDataFromResults(results.value(), locale->DecimalSeparator()),
-                                     locale->CurrentDateTime()));
+        Result<std::string> pdf = Render(ReportDocumentJob(
+            lines, ChartDataFromResults(results, locale.DecimalSeparator()), locale.CurrentDateTime()));
         if (!pdf) {
             return Refused(pdf.error());
         }
@@ -560,15 +688,6 @@ std::optional<std::pair<int, int>> ParseChartSize(const std::string& text) {
         return std::nullopt;
     }
     return std::pair{width, height};
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) {
-        return false;
-    }
-    return std::ranges::equal(text.substr(text.size() - suffix.size()), suffix, [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
 }
 
 Result<std::string> Invocation::Render(const RenderJob& job) {
@@ -606,8 +725,8 @@ int Invocation::Chart(const Options& options) {
     if (!output) {
         return Usage(Tr("chart needs --output FILE.svg or FILE.png"));
     }
-    const bool svg = EndsWithNoCase(*output, ".svg");
-    if (!svg && !EndsWithNoCase(*output, ".png")) {
+    const bool svg = EndsWithAsciiNoCase(*output, ".svg");
+    if (!svg && !EndsWithAsciiNoCase(*output, ".png")) {
         return Usage(Tr("the chart's file \"{0}\" must end in .svg or .png", QuoteForMessage(*output)));
     }
     std::pair<int, int> size{static_cast<int>(DefaultChartWidth), static_cast<int>(DefaultChartHeight)};
@@ -620,32 +739,17 @@ int Invocation::Chart(const Options& options) {
         }
         size = *parsed;
     }
-    double outlier = DefaultOutlierFactor;
-    if (const std::string* text = options.Get("--outlier")) {
-        Result<double> parsed = ParseOutlierFactor(*text);
-        if (!parsed) {
-            return Usage(parsed.error().message);
-        }
-        outlier = parsed.value();
+    Result<AnalysisOptions> analysis = AnalysisOptionsOf(options);
+    if (!analysis) {
+        return Usage(analysis.error().message);
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = PathFromUtf8(options.operands[0]);
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
-        return *refused;
-    }
-    LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(path, key_, *locale, buffer, group); !loaded) {
-        return Refused(loaded.error());
-    }
-    AnalysisInput input{group.rows, group.groupCode, outlier};
-    input.statistics = options.Get("--statistics") != nullptr;
-    Result<AnalysisResults> results = ComputeAnalysis(group.state, input, *locale);
-    if (!results) {
-        return Refused(Error{DisplayPath(path) + ": " + results.error().message});
+    Result<GroupAnalysis> group = AnalyseOnePath(options, analysis.value(), *locale);
+    if (!group) {
+        return Refused(group.error());
     }
     const ChartScene scene = BuildChart(
-        *kind, ChartDataFromResults(results.value(), locale->DecimalSeparator()), size.first, size.second);
+        *kind, ChartDataFromResults(group->results, locale->DecimalSeparator()), size.first, size.second);
     if (svg) {
         return Emit(options, WriteSvg(scene), {});
     }
@@ -658,10 +762,12 @@ int Invocation::Chart(const Options& options) {
     return Emit(options, png.value(), {});
 }
 
-int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat format) {
+int Invocation::ReportMany(const Options& options, const AnalysisOptions& analysis, ResultsFormat format) {
     BatchRequest request;
     for (const std::string& operand : options.operands) {
-        request.paths.push_back(PathFromUtf8(operand));
+        // A group name found in the folders in use; otherwise the path as given, refused in its turn.
+        Result<fs::path> resolved = ResolveGroupPath(operand, environment_.userFolders, err_);
+        request.paths.push_back(resolved ? std::move(resolved).value() : PathFromUtf8(operand));
     }
     if (std::optional<std::string> duplicates = DuplicateGroupCodes(request.paths)) {
         return Usage(*duplicates);
@@ -686,8 +792,8 @@ int Invocation::ReportMany(const Options& options, double outlier, ResultsFormat
         }
     }
     request.format = format;
-    request.outlierFactor = outlier;
-    request.statistics = options.Get("--statistics") != nullptr;
+    request.outlierFactor = analysis.outlierFactor;
+    request.statistics = analysis.statistics;
     request.localeId = environment_.localeId;
     request.fixedTime = environment_.fixedTime;
 
@@ -719,8 +825,8 @@ int Invocation::Decipher(const Options& options) {
         return *usage;
     }
     const fs::path input = PathFromUtf8(options.operands[0]);
-    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
-        return *refused;
+    if (Status checked = CheckFileBeforeReading(options, input); !checked) {
+        return Refused(checked.error());
     }
     // The longest text one call deciphers, with room for a final line break.
     Result<std::string> text = ReadWholeFile(input, 2 * Pc1MaxDecipherBytes + 2);
@@ -736,8 +842,8 @@ int Invocation::Encipher(const Options& options) {
         return *usage;
     }
     const fs::path input = PathFromUtf8(options.operands[0]);
-    if (std::optional<int> refused = RefuseOutputOverInput(options, {input})) {
-        return *refused;
+    if (Status checked = CheckFileBeforeReading(options, input); !checked) {
+        return Refused(checked.error());
     }
     Result<std::string> plain = ReadWholeFile(input, Pc1MaxEncipherBytes);
     if (!plain) {
@@ -756,12 +862,13 @@ int Invocation::Pack(const Options& options) {
         return Usage(Tr("pack needs --output FILE"));
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    const fs::path path = PathFromUtf8(options.operands[0]);
-    if (Status exists = CheckPathExists(path); !exists) {
-        return Refused(exists.error());
+    const Result<fs::path> resolved = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!resolved) {
+        return Refused(resolved.error());
     }
-    if (std::optional<int> refused = RefuseOutputOverInput(options, InputsOfGroup(path, *locale))) {
-        return *refused;
+    const fs::path& path = resolved.value();
+    if (Status checked = CheckGroupBeforeReading(options, path, *locale); !checked) {
+        return Refused(checked.error());
     }
     const std::optional<fs::path> folder = GroupFolderOf(path);
     if (!folder) {
@@ -801,12 +908,19 @@ int Invocation::Export(const Options& options) {
     if (!output) {
         return Usage(Tr("export needs --output FILE.csv"));
     }
-    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
-    if (std::optional<int> refused =
-            RefuseOutputOverInput(options, InputsOfGroup(PathFromUtf8(options.operands[0]), *locale))) {
-        return *refused;
+    Result<CsvDialect> dialect = CsvDialectOf(options);
+    if (!dialect) {
+        return Usage(dialect.error().message);
     }
-    return RunExportCommand(options.operands[0], *output, key_, *locale, err_);
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    const Result<fs::path> path = ResolveGroupPath(options.operands[0], environment_.userFolders, err_);
+    if (!path) {
+        return Refused(path.error());
+    }
+    if (Status checked = CheckGroupBeforeReading(options, path.value(), *locale); !checked) {
+        return Refused(checked.error());
+    }
+    return RunExportCommand(PathUtf8(path.value()), *output, key_, *locale, err_, dialect.value());
 }
 
 } // namespace

@@ -32,8 +32,11 @@ const char* const CollectImportHelp = TrMark(
 
 const char* const CollectExportHelp = TrMark(
     "  export PATH --output FILE.csv\n"
-    "                  Write the judgements of a group (PATH as for report) as such a CSV: UTF-8 with a\n"
-    "                  byte-order mark, commas, one row per expert and pair.\n");
+    "                  Write the judgements of a group (PATH as for report) as such a CSV, one row per\n"
+    "                  expert and pair.\n"
+    "                  --separator S \",\" (the default) or \";\" (what a spreadsheet under a Russian\n"
+    "                                locale expects)\n"
+    "                  --encoding E  utf-8 with a byte-order mark (the default) or windows-1251\n");
 
 int RunImportCommand(const std::string& csvFile, const std::string& outputDir, const CipherKey& key,
                      const LocaleServices& locale, std::ostream& err) {
@@ -47,7 +50,7 @@ int RunImportCommand(const std::string& csvFile, const std::string& outputDir, c
 }
 
 int RunExportCommand(const std::string& path, const std::string& output, const CipherKey& key,
-                     const LocaleServices& locale, std::ostream& err) {
+                     const LocaleServices& locale, std::ostream& err, const CsvDialect& dialect) {
     LineBuffer buffer;
     LoadedGroup group;
     if (Status loaded = LoadGroup(PathFromUtf8(path), key, locale, buffer, group); !loaded) {
@@ -55,7 +58,7 @@ int RunExportCommand(const std::string& path, const std::string& output, const C
     }
     const std::span<const std::string> objects(group.state.ObjectNames.data(),
                                                static_cast<std::size_t>(group.state.n));
-    if (Status written = ExportJudgementCsv(PathFromUtf8(output), group.rows, objects); !written) {
+    if (Status written = ExportJudgementCsv(PathFromUtf8(output), group.rows, objects, dialect); !written) {
         return Refuse(err, written.error());
     }
     return Success;

@@ -5,6 +5,7 @@
 
 #include "core/LocaleServices.h"
 #include "files/CipherKey.h"
+#include "files/CsvDialect.h"
 
 namespace zevo {
 
@@ -15,9 +16,9 @@ namespace zevo {
 int RunImportCommand(const std::string& csvFile, const std::string& outputDir, const CipherKey& key,
                      const LocaleServices& locale, std::ostream& err);
 
-// zevo-pair export PATH --output FILE.csv, PATH as for report.
+// zevo-pair export PATH --output FILE.csv [--separator S] [--encoding E], PATH as for report.
 int RunExportCommand(const std::string& path, const std::string& output, const CipherKey& key,
-                     const LocaleServices& locale, std::ostream& err);
+                     const LocaleServices& locale, std::ostream& err, const CsvDialect& dialect = {});
 
 // Their help texts, indented as the help shows them.
 extern const char* const CollectImportHelp;

@@ -39,7 +39,6 @@ struct AnalysisState {
     ObjectVector ObjectSD{};
     // The report's "NЦик.тр" figure per expert, not the classical count of circular triads.
     std::array<int32_t, MaxExperts> CircularTriadCount{};
-    long double W = 0; // entropy concordance
 };
 
 // The first 9 characters of an object name: the row and column label of every table in the report.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,15 +22,24 @@ public:
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    T* operator->() { return &std::get<0>(v_); }
-    const T* operator->() const { return &std::get<0>(v_); }
+    // The value; asking an error for one is a programming error, not something to catch.
+    T& value() & { return *Get(); }
+    const T& value() const& { return *Get(); }
+    T&& value() && { return std::move(*Get()); }
+    T* operator->() { return Get(); }
+    const T* operator->() const { return Get(); }
     // The error; on success an error with an empty message.
     const Error& error() const { return ok() ? NoError() : std::get<1>(v_); }
 
 private:
+    T* Get() {
+        assert(ok() && "Result::value() of an error");
+        return std::get_if<0>(&v_);
+    }
+    const T* Get() const {
+        assert(ok() && "Result::value() of an error");
+        return std::get_if<0>(&v_);
+    }
     static const Error& NoError() {
         static const Error none;
         return none;

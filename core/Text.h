@@ -29,6 +29,12 @@ void AppendUtf8(std::string& out, char32_t c);
 
 bool IsValidUtf8(std::string_view text);
 
+// The letters A to Z made small; every other byte, those of UTF-8 sequences included, stays as it is.
+char AsciiLower(char c);
+
+// Whether `text` ends in `suffix`, the letters A to Z compared without regard to case.
+bool EndsWithAsciiNoCase(std::string_view text, std::string_view suffix);
+
 #ifdef _WIN32
 // The system's own texts are UTF-16: converted at that edge, a lone surrogate becoming U+FFFD.
 std::wstring WideFromUtf8(std::string_view utf8);

@@ -21,10 +21,6 @@ constexpr int64_t ObjectCountLine = 9;
 constexpr int64_t AnswerLengthLine = 10;
 constexpr int64_t FirstObjectLine = 11;
 
-char AsciiLower(char ch) {
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
 Error InFile(const std::filesystem::path& file, const Error& error) {
     return Error{DisplayPath(file) + ": " + error.message};
 }
@@ -32,12 +28,7 @@ Error InFile(const std::filesystem::path& file, const Error& error) {
 } // namespace
 
 bool IsAnswerFileName(std::string_view name) {
-    if (name.size() < AnswerFileSuffix.size()) {
-        return false;
-    }
-    const std::string_view tail = name.substr(name.size() - AnswerFileSuffix.size());
-    return std::equal(tail.begin(), tail.end(), AnswerFileSuffix.begin(),
-                      [](char a, char b) { return AsciiLower(a) == b; });
+    return EndsWithAsciiNoCase(name, AnswerFileSuffix);
 }
 
 std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile) {

@@ -105,6 +105,15 @@ Status ReadGroupDataFile(LineBuffer& buffer, const std::filesystem::path& file, 
     return {};
 }
 
+GroupObjects ObjectsOfGroupData(const GroupDataContents& contents) {
+    GroupObjects objects;
+    objects.n = contents.n.value_or(0);
+    objects.L = objects.n * (objects.n - 1) / 2;
+    objects.objectNames = contents.objectNames;
+    objects.objectNames.resize(static_cast<std::size_t>(objects.n));
+    return objects;
+}
+
 std::string GroupCodeOfDataFile(const std::filesystem::path& file) {
     const std::string name = PathUtf8(file.filename());
     const std::size_t chars = CharCount(name);

@@ -9,6 +9,7 @@
 
 #include "core/ExpertRow.h"
 #include "core/Result.h"
+#include "files/AnswerFiles.h"
 #include "files/CipherKey.h"
 #include "files/LineBuffer.h"
 
@@ -41,6 +42,10 @@ struct GroupDataContents {
 // refused with a message that quotes the text.
 Status ReadGroupDataFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
                          GroupDataContents& contents);
+
+// The objects of a group data file read by ReadGroupDataFile, as the state takes them: n (none read: 0),
+// L = n(n - 1)/2 and the n object names.
+GroupObjects ObjectsOfGroupData(const GroupDataContents& contents);
 
 // The group code of a group data file: its name without the folder and the last 4 characters (a name of
 // 4 characters or fewer gives an empty code).

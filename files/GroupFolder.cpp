@@ -47,14 +47,6 @@ std::vector<std::string> Lines(std::string_view text) {
     return lines;
 }
 
-fs::path PathOfUtf8(std::string_view text) {
-#ifdef _WIN32
-    return fs::path(std::u8string(text.begin(), text.end()));
-#else
-    return fs::path(std::string(text));
-#endif
-}
-
 } // namespace
 
 Result<std::vector<std::string>> CheckObjectList(std::string_view text, const LocaleServices& locale) {
@@ -108,7 +100,7 @@ Result<fs::path> CreateGroupFolder(const fs::path& groupsFolder, std::string_vie
     if (Status checked = CheckGroupCode(code); !checked) {
         return checked.error();
     }
-    const fs::path folder = groupsFolder / PathOfUtf8(code);
+    const fs::path folder = groupsFolder / PathFromUtf8(code);
     std::error_code error;
     if (fs::exists(folder, error)) {
         if (!fs::is_directory(folder, error) || !fs::is_empty(folder, error)) {

@@ -1,5 +1,6 @@
 #include "files/JudgementCsv.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <map>
@@ -44,9 +45,7 @@ std::string HeaderKey(std::string_view text) {
     std::string key;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 'A' && b <= 'Z') {
-            key += static_cast<char>(b - 'A' + 'a');
-        } else if (b == 0xD0 && i + 1 < text.size()) {
+        if (b == 0xD0 && i + 1 < text.size()) {
             const auto c = static_cast<unsigned char>(text[++i]);
             if (c >= 0x90 && c <= 0x9F) { // А to П
                 key += '\xD0';
@@ -61,7 +60,7 @@ std::string HeaderKey(std::string_view text) {
                 key += static_cast<char>(c);
             }
         } else {
-            key += static_cast<char>(b);
+            key += AsciiLower(text[i]);
         }
     }
     return key;
@@ -171,14 +170,6 @@ char DetectSeparator(std::string_view text) {
         }
     }
     return ',';
-}
-
-fs::path PathOfUtf8(const std::string& text) {
-#ifdef _WIN32
-    return fs::path(std::u8string(text.begin(), text.end()));
-#else
-    return fs::path(text);
-#endif
 }
 
 std::string Quoted(std::string_view text) {
@@ -464,20 +455,6 @@ Result<ImportedJudgements> Parser::Run() {
     return result;
 }
 
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string quoted = "\"";
-    for (const char ch : text) {
-        if (ch == '"') {
-            quoted += '"';
-        }
-        quoted += ch;
-    }
-    return quoted + "\"";
-}
-
 } // namespace
 
 Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const fs::path& source,
@@ -540,7 +517,7 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
     std::vector<std::pair<fs::path, std::string>> files;
     for (const ImportedExpert& expert : group->experts) {
         AnswerFileContents contents{expert.row, group->objectNames, "Импорт CSV", ""};
-        const fs::path file = folder / PathOfUtf8(expert.fileName);
+        const fs::path file = folder / PathFromUtf8(expert.fileName);
         if (Status checked = CheckAnswerFileContents(contents); !checked) {
             return Error{DisplayPath(csvFile) + ": " + checked.error().message};
         }
@@ -571,11 +548,13 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
 }
 
 Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
-                                     std::span<const std::string> objectNames) {
+                                     std::span<const std::string> objectNames, const CsvDialect& dialect) {
     const auto n = static_cast<int32_t>(objectNames.size());
     const auto pairs = static_cast<std::size_t>(n * (n - 1) / 2);
-    std::string text(Bom);
-    text += "expert,code,date,first,second,winner\r\n";
+    const char sep = dialect.separator;
+    auto field = [sep](std::string_view text) { return CsvField(text, sep); };
+    std::string text = std::string("expert,code,date,first,second,winner\r\n");
+    std::ranges::replace(text, ',', sep);
     for (const ExpertRow& row : rows) {
         // Counted and read by characters, as the analysis takes them.
         if (const std::size_t chars = CharCount(row.answers); chars != pairs) {
@@ -583,7 +562,7 @@ Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
                             Quoted(row.name), chars, n, pairs)};
         }
         const std::string expert =
-            CsvField(row.name) + "," + std::to_string(row.code) + "," + CsvField(row.assessmentDate) + ",";
+            field(row.name) + sep + std::to_string(row.code) + sep + field(row.assessmentDate) + sep;
         std::size_t k = 0;
         for (int32_t i = 0; i < n; ++i) {
             for (int32_t j = i + 1; j < n; ++j) {
@@ -595,16 +574,16 @@ Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
                      k < row.answers.size() && (static_cast<unsigned char>(row.answers[k]) & 0xC0) == 0x80;
                      ++k) {
                 }
-                text += expert + CsvField(first) + "," + CsvField(second) + "," + CsvField(winner) + "\r\n";
+                text += expert + field(first) + sep + field(second) + sep + field(winner) + "\r\n";
             }
         }
     }
-    return text;
+    return EncodeCsv(text, dialect.encoding);
 }
 
 Status ExportJudgementCsv(const fs::path& file, std::span<const ExpertRow> rows,
-                          std::span<const std::string> objectNames) {
-    Result<std::string> text = JudgementCsvText(rows, objectNames);
+                          std::span<const std::string> objectNames, const CsvDialect& dialect) {
+    Result<std::string> text = JudgementCsvText(rows, objectNames, dialect);
     if (!text) {
         return Error{Tr("Cannot export to {0}: {1}", DisplayPath(file), text.error().message)};
     }

@@ -10,6 +10,7 @@
 #include "core/LocaleServices.h"
 #include "core/Result.h"
 #include "files/CipherKey.h"
+#include "files/CsvDialect.h"
 #include "files/LineBuffer.h"
 
 namespace zevo {
@@ -43,14 +44,16 @@ Status CheckImportFolder(const std::filesystem::path& folder);
 Status ImportJudgementCsv(const std::filesystem::path& csvFile, const std::filesystem::path& folder,
                           const CipherKey& key, const LocaleServices& locale, LineBuffer& buffer);
 
-// The CSV of a group: UTF-8 with a byte-order mark, commas, CR LF, RFC 4180 quoting where a field needs
-// it; the experts in the rows' order, each expert's pairs in the answer string's order. An answer string
-// whose length is not n(n-1)/2 is refused.
+// The CSV of a group in `dialect` (by default UTF-8 with a byte-order mark and commas), CR LF, RFC 4180
+// quoting where a field needs it; the experts in the rows' order, each expert's pairs in the answer string's
+// order. An answer string whose length is not n(n-1)/2 is refused. A name that Windows-1251 lacks a character
+// of is refused in that encoding.
 Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
-                                     std::span<const std::string> objectNames);
+                                     std::span<const std::string> objectNames,
+                                     const CsvDialect& dialect = {});
 
 // Writes that CSV to `file`, whole or not at all.
 Status ExportJudgementCsv(const std::filesystem::path& file, std::span<const ExpertRow> rows,
-                          std::span<const std::string> objectNames);
+                          std::span<const std::string> objectNames, const CsvDialect& dialect = {});
 
 } // namespace zevo

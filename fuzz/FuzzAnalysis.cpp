@@ -24,12 +24,15 @@
 
 #include "FuzzSupport.h"
 #include "analysis/AnalysisRun.h"
+#include "analysis/GroupAnalysis.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ResultsJson.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/ReportLines.h"
 #include "files/CipherKey.h"
+#include "files/FileIO.h"
 #include "files/LineBuffer.h"
 #include "files/UnitPC1.h"
 #include "statistics/EntropyBaseline.h"
@@ -152,45 +155,64 @@ struct Run {
 
 void CheckJsonTexts(const std::string& text, const AnalysedGroup& group);
 
-// The command line computes the results and writes the report from them; the window runs the analysis
-// (RunAnalysis) over its one state and report again and again.
+// The command line opens and analyses the group through the one entry point, then writes the report from
+// the results; the window runs the analysis (RunAnalysis) over its one state and report again and again.
 enum class Caller { CommandLine, Window };
 
-Run RunOnce(const Case& input, Clock::time_point moment, Caller caller) {
+const CipherKey& Key() {
     static const CipherKey key;
+    return key;
+}
+
+Result<AnalysisResults> AnalyseAsTheCommandLine(const Case& input, const AnalysisOptions& options,
+                                                const LocaleServices& locale) {
+    Result<GroupAnalysis> analysis = AnalyseGroupAt(input.path, options, Key(), locale);
+    if (!analysis) {
+        return analysis.error();
+    }
+    return std::move(analysis->results);
+}
+
+// A refused run leaves the window's report as it was; the refusal names the path as the entry point's do.
+Result<AnalysisResults> AnalyseAsTheWindow(const Case& input, const AnalysisOptions& options,
+                                           const LocaleServices& locale, ReportLines& report) {
+    LineBuffer buffer;
+    LoadedGroup group;
+    if (Status loaded = LoadGroup(input.path, Key(), locale, buffer, group); !loaded) {
+        return loaded.error();
+    }
+    const AnalysisInput analysed{group.rows, group.groupCode, options.outlierFactor, options.statistics,
+                                 options.baselineCache};
+    for (int k = 0; k < 40; ++k) {
+        report.Append("an earlier report's line " + std::to_string(k));
+    }
+    const ReportLines earlier = report;
+    if (Status ran = RunAnalysis(group.state, analysed, locale, report); !ran) {
+        fuzz::Require(report == earlier, "a refused group leaves the report as it was");
+        report.Clear();
+        return Error{DisplayPath(input.path) + ": " + ran.error().message};
+    }
+    const ReportLines once = report;
+    fuzz::Require(RunAnalysis(group.state, analysed, locale, report).ok() && report == once,
+                  "a run again over the same state gives the same report");
+    Result<AnalysisResults> results = ComputeAnalysis(group.state, analysed, locale);
+    fuzz::Require(results.ok(), "a state that ran once runs again");
+    return results;
+}
+
+Run RunOnce(const Case& input, Clock::time_point moment, Caller caller) {
     Run run;
     const std::unique_ptr<LocaleServices> locale = CreateLocaleServices(input.localeId, moment);
     fuzz::Require(locale != nullptr, "every locale id gives locale services");
     run.dateTime = locale->CurrentDateTime();
-    LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(input.path, key, *locale, buffer, group); !loaded) {
-        run.refusal = loaded.error().message;
-        return run;
-    }
     // The chance baselines depend on m and n only; simulating them once per size keeps the target fast,
     // as the window keeps them.
     static EntropyBaselineCache baselines;
-    const AnalysisInput analysed{group.rows, group.groupCode, input.outlierFactor,
-                                 (input.flags & Statistics) != 0, &baselines};
-    if (caller == Caller::Window) {
-        for (int k = 0; k < 40; ++k) {
-            run.report.Append("an earlier report's line " + std::to_string(k));
-        }
-        const ReportLines earlier = run.report;
-        if (Status ran = RunAnalysis(group.state, analysed, *locale, run.report); !ran) {
-            fuzz::Require(run.report == earlier, "a refused group leaves the report as it was");
-            run.report.Clear();
-            run.refusal = ran.error().message;
-            return run;
-        }
-        const ReportLines once = run.report;
-        fuzz::Require(RunAnalysis(group.state, analysed, *locale, run.report).ok() && run.report == once,
-                      "a run again over the same state gives the same report");
-    }
-    Result<AnalysisResults> results = ComputeAnalysis(group.state, analysed, *locale);
+    const AnalysisOptions options{input.outlierFactor, (input.flags & Statistics) != 0, &baselines};
+    Result<AnalysisResults> results = caller == Caller::CommandLine
+                                          ? AnalyseAsTheCommandLine(input, options, *locale)
+                                          : AnalyseAsTheWindow(input, options, *locale, run.report);
     if (!results) {
-        fuzz::Require(caller == Caller::CommandLine, "a state that ran once runs again");
         run.refusal = results.error().message;
         return run;
     }

@@ -9,6 +9,7 @@
 //
 // The input: a byte of flags (below), then fields separated by zero bytes. The first is the locale id,
 // '/', the key setting (its first 17 bytes); every later field is one argument.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -188,6 +189,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::string written = outputs.file ? fuzz::ReadFile(*outputs.file) : out.str();
         if (args[0] == "report" && outputs.format == "json") {
             fuzz::Require(nlohmann::json::accept(written), "the JSON output parses");
+        } else if (args[0] == "report" && outputs.format == "rtf") {
+            // Plain ASCII: everything else travels as \uN and \'hh.
+            fuzz::Require(written.starts_with("{\\rtf1\\ansi\\ansicpg1251") && written.ends_with("}\n") &&
+                              std::ranges::all_of(written, [](char c) { return c > 0 && c < 0x7F; }),
+                          "an RTF report is one ASCII group");
+        } else if (args[0] == "report" && outputs.format == "csv") {
+            fuzz::Require(written.ends_with("\r\n"), "a table ends with CR LF");
+        } else if (args[0] == "report" && (outputs.format == "xlsx" || outputs.format == "pdf")) {
+            // Binary files, read back by their own readers in the export tests.
         } else if (args[0] == "report" && outputs.file) {
             CheckSavedReport(written);
         } else if (args[0] == "report") {

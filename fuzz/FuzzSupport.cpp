@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "core/Text.h"
 #include "files/CipherKey.h"
 #include "files/UnitPC1.h"
 
@@ -161,9 +162,7 @@ bool IsValidUtf8(std::string_view text) {
 bool HasNonFiniteMark(std::string_view text) {
     std::string lower(text);
     for (char& ch : lower) {
-        if (ch >= 'A' && ch <= 'Z') {
-            ch = static_cast<char>(ch - 'A' + 'a');
-        }
+        ch = AsciiLower(ch);
     }
     return lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos;
 }

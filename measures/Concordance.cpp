@@ -4,7 +4,7 @@
 
 namespace zevo {
 
-void ComputeConcordance(AnalysisState& state) {
+ConcordanceResult ComputeConcordance(const AnalysisState& state) {
     const int32_t m = state.m;
     const int32_t n = state.n;
     // A count c of experts contributes -p ln p with p = c / m; there are only m such terms, so each is
@@ -24,7 +24,7 @@ void ComputeConcordance(AnalysisState& state) {
         }
     }
     const long double hMax = n * std::log(static_cast<long double>(n));
-    state.W = 1 - h / hMax;
+    return ConcordanceResult{1 - h / hMax};
 }
 
 void AppendConcordanceSection(const ConcordanceResult& concordance, const ReportFormatter& format,

@@ -7,8 +7,8 @@
 
 namespace zevo {
 
-// The entropy coefficient of concordance W from the score distribution, m and n; sets state.W.
-void ComputeConcordance(AnalysisState& state);
+// The entropy coefficient of concordance W from the score distribution, m and n.
+ConcordanceResult ComputeConcordance(const AnalysisState& state);
 
 // Empty line, heading and the line with W.
 void AppendConcordanceSection(const ConcordanceResult& concordance, const ReportFormatter& format,

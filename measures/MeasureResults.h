@@ -20,7 +20,6 @@ struct ConcordanceResult {
 // The score table: the experts' points with the outlier marks, the objects' figures, the row of the
 // report's circular-triad figure, the ranks and the percentages.
 struct ScoreTableResult {
-    double outlierFactor = 0;
     std::vector<std::vector<int32_t>> points; // [expert][object]
     std::vector<std::vector<bool>> outliers;  // [expert][object]: |points - mean| > factor * SD
     std::vector<int64_t> totals;

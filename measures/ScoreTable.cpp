@@ -44,7 +44,6 @@ ScoreTableResult ComputeScoreTable(const AnalysisState& state, double outlierFac
     const long double factor = std::round(static_cast<long double>(outlierFactor) * kFactorScale);
 
     ScoreTableResult r;
-    r.outlierFactor = outlierFactor;
     r.points.assign(static_cast<std::size_t>(m), std::vector<int32_t>(objects));
     r.outliers.assign(static_cast<std::size_t>(m), std::vector<bool>(objects));
     r.totals.resize(objects);

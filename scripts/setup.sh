@@ -52,8 +52,11 @@ zevo_apt_get() {
 # pkg-config finds libxlsxwriter, whose link line names zlib without its package depending on zlib1g-dev).
 zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev qt6-translations-l10n
     fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev gettext)
-# What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark).
-zevo_test_packages=(poppler-utils python3-openpyxl)
+# What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark): the
+# workbook with openpyxl and LibreOffice Calc, the RTF report with LibreOffice Writer, the result tables
+# with pandas and R, the PDFs with poppler-utils.
+zevo_test_packages=(poppler-utils python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui python3-pandas
+    r-base-core)
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
 # build for Windows, and Wine to run the results; for the window's build (Qt and libxlsxwriter built from

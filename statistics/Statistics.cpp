@@ -8,7 +8,8 @@
 
 namespace zevo {
 
-StatisticsResults ComputeStatistics(const AnalysisState& state, EntropyBaselineCache* cache) {
+StatisticsResults ComputeStatistics(const AnalysisState& state, const ConcordanceResult& concordance,
+                                    EntropyBaselineCache* cache) {
     StatisticsResults results;
     if (state.m < 1 || state.m > MaxExperts || state.n < 1 || state.n > MaxObjects) {
         return results;
@@ -23,7 +24,7 @@ StatisticsResults ComputeStatistics(const AnalysisState& state, EntropyBaselineC
     results.agreement = ComputeAgreement(state.PairCountMatrix, state.m, state.n);
     results.rankConcordance = ComputeRankConcordance(state);
     if (state.n >= 2) {
-        const double observed = static_cast<double>(state.W);
+        const double observed = static_cast<double>(concordance.W);
         if (cache != nullptr) {
             results.entropyBaseline = SummariseEntropyBaseline(cache->Samples(state.m, state.n), observed);
         } else {

@@ -5,9 +5,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 
 #include "analysis/ExcelWorkbook.h"
+#include "analysis/RtfReport.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "core/Defaults.h"
@@ -36,7 +36,7 @@ std::size_t IndexOf(ChartKind kind) {
 ChartCommands::ChartCommands(TForm1& form, const LocaleServices& locale, FileDialogs& dialogs,
                              MessageBoxes& messages)
     : form_(form), locale_(locale), dialogs_(dialogs), messages_(messages) {
-    Menu = new QMenu(QStringLiteral("Диаграммы"), form.MainMenu1);
+    Menu = new QMenu(QStringLiteral("Диаграммы"), form.menuBar());
     Menu->setObjectName("mmCharts");
     for (const ChartKind kind : AllChartKinds) {
         QAction* action = Menu->addAction(Text(ChartKindCaption(kind)) + QStringLiteral("…"));
@@ -51,11 +51,14 @@ ChartCommands::ChartCommands(TForm1& form, const LocaleServices& locale, FileDia
     PdfAction = Menu->addAction(QStringLiteral("Сохранить PDF…"));
     PdfAction->setObjectName("mmSavePdf");
     connect(PdfAction, &QAction::triggered, this, &ChartCommands::SavePdf);
+    RtfAction = Menu->addAction(QStringLiteral("Сохранить как документ RTF…"));
+    RtfAction->setObjectName("mmSaveRtf");
+    connect(RtfAction, &QAction::triggered, this, &ChartCommands::SaveRtf);
     for (QAction* action : Menu->actions()) {
         action->setEnabled(false);
     }
-    QAction* before = form.mmHelp ? form.mmHelp->menuAction() : nullptr;
-    form.MainMenu1->insertMenu(before, Menu);
+    QAction* before = form.HelpMenu() ? form.HelpMenu()->menuAction() : nullptr;
+    form.menuBar()->insertMenu(before, Menu);
     connect(&form, &TForm1::analysisFinished, this, &ChartCommands::Refresh);
     connect(&form, &TForm1::groupLoadStarted, this, &ChartCommands::Clear);
 }
@@ -74,6 +77,7 @@ void ChartCommands::Refresh() {
         return;
     }
     results_ = *results;
+    analysedAt_ = locale_.CurrentDateTime();
     for (QAction* action : Menu->actions()) {
         action->setEnabled(true);
     }
@@ -157,13 +161,38 @@ void ChartCommands::SavePdf() {
         return;
     }
     // The report as the report area shows it, edits included, as Save writes it.
-    const std::vector<std::string> lines = SplitReportText(form_.meResult->toPlainText().toStdString());
+    const std::vector<std::string> lines = SplitReportText(form_.ReportText().toStdString());
     const QByteArray pdf = ReportPdf(ReportDocumentJob(lines, Data(), locale_.CurrentDateTime()));
     const Status written =
         pdf.isEmpty()
             ? Status(Error{Tr("the PDF could not be made")})
             : WriteFileAtomically(PathOf(*chosen),
                                   std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    if (!written) {
+        messages_.ShowError(&form_, Text(written.error().message));
+    }
+}
+
+void ChartCommands::SaveRtf() {
+    if (!results_) {
+        return;
+    }
+    // Beside the plain-text Save's "<code> Pair.rtf", so that neither replaces the other unasked.
+    const FileDialogRequest request{
+        .title = QStringLiteral("Сохранить как документ RTF"),
+        .filter = QStringLiteral("Документ RTF (*.rtf)|*.rtf"),
+        .startFolder = TextOf(ResultsFolder()),
+        .fileName = TextOf(ResultsFolder() / PathOf(Text(results_->group.code + " Pair (документ).rtf"))),
+        .confirmOverwrite = true};
+    const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
+    if (!chosen) {
+        return;
+    }
+    // The report as the report area shows it, edits included, as Save writes it; the page header names
+    // the run it comes from, not the moment of saving.
+    const std::vector<std::string> lines = SplitReportText(form_.ReportText().toStdString());
+    const Status written =
+        WriteFileAtomically(PathOf(*chosen), WriteRtfReport(lines, results_->group.code, analysedAt_));
     if (!written) {
         messages_.ShowError(&form_, Text(written.error().message));
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <QObject>
 
@@ -34,6 +35,7 @@ public:
     std::array<QAction*, AllChartKinds.size()> ChartActions{};
     QAction* ExcelAction = nullptr;
     QAction* PdfAction = nullptr;
+    QAction* RtfAction = nullptr;
 
     // The chart window of a kind once it has been opened.
     ChartWindow* Window(ChartKind kind) const;
@@ -50,6 +52,8 @@ public slots:
     // a file chosen in the save dialog.
     void ExportExcel();
     void SavePdf();
+    // "Сохранить как документ RTF…": the report area's text as an RTF document for word processors.
+    void SaveRtf();
 
 private:
     ChartData Data() const;
@@ -60,6 +64,7 @@ private:
     FileDialogs& dialogs_;
     MessageBoxes& messages_;
     std::optional<AnalysisResults> results_;
+    std::string analysedAt_; // the date and time of the run the results come from, as the report's header
     std::array<ChartWindow*, AllChartKinds.size()> windows_{};
     std::array<bool, AllChartKinds.size()> hiddenByLoad_{};
 };

@@ -50,7 +50,7 @@ CollectCommands::CollectCommands(TForm1* form, const LocaleServices& locale, Fil
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    QMenu* menu = form_->mmGroup;
+    QMenu* menu = form_->DataMenu();
     menu->addSeparator();
     menu->addAction(command(mmNewGroup, "mmNewGroup", "Новая группа…", &CollectCommands::mmNewGroupClick));
     menu->addAction(command(mmQuestionnaire, "mmQuestionnaire", "Анкета эксперта…",
@@ -218,7 +218,15 @@ void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<con
     if (!csv) {
         return;
     }
-    if (Status written = ExportJudgementCsv(PathOf(*csv), rows, objects); !written) {
+    // What a spreadsheet of the user's locale opens as it is: ";" and Windows-1251 where decimals take a
+    // comma (the list separator is then ";"), else commas in UTF-8; a name beyond Windows-1251 keeps UTF-8.
+    const CsvDialect dialect = CsvDialectForListSeparator(locale_.DecimalSeparator() == "," ? ';' : ',');
+    Status written = ExportJudgementCsv(PathOf(*csv), rows, objects, dialect);
+    if (!written && dialect.encoding == CsvEncoding::Windows1251 && JudgementCsvText(rows, objects).ok() &&
+        !JudgementCsvText(rows, objects, dialect).ok()) {
+        written = ExportJudgementCsv(PathOf(*csv), rows, objects, CsvDialect{';', CsvEncoding::Utf8});
+    }
+    if (!written) {
         ShowError(written.error().message);
     }
 }

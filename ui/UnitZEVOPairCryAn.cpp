@@ -32,6 +32,7 @@
 #endif
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/ReportFrame.h"
 #include "core/Defaults.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
@@ -567,6 +568,10 @@ QString TForm1::StatusText(int panel) const {
     return sbShotInstrPanels[static_cast<std::size_t>(panel)]->text();
 }
 
+QString TForm1::ReportText() const {
+    return meResult->toPlainText();
+}
+
 void TForm1::SetStatusText(const QString& text) {
     sbShotInstrPanels[1]->setText(text);
 }
@@ -948,12 +953,7 @@ zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
         name->resize(GroupDataNameFieldWidth, name->height());
         EditAnswers[static_cast<std::size_t>(r)]->show();
     }
-    zevo::GroupObjects objects;
-    objects.n = n;
-    objects.L = n * (n - 1) / 2;
-    objects.objectNames = contents.objectNames;
-    objects.objectNames.resize(static_cast<std::size_t>(n));
-    zevo::ApplyGroup(state_, m, objects);
+    zevo::ApplyGroup(state_, m, zevo::ObjectsOfGroupData(contents));
     SetFontCommandsEnabled(false);
     gbNum->show();
     gbValueExtrim->show();

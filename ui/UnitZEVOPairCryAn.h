@@ -93,9 +93,17 @@ public:
     // in front of it (the boxes share one place; the tall report area covers the answer fields).
     bool Reachable(const QWidget* control) const;
 
-    // The menu bar's items, left to right: Open, Save and the two Font commands as picture buttons on
-    // the bar itself, then the menus Данные, Анализ and Справка (public: other windows add their
-    // commands to these menus).
+    // The menus other windows add their commands to: Данные and Справка.
+    QMenu* DataMenu() const { return mmGroup; }
+    QMenu* HelpMenu() const { return mmHelp; }
+    // The report area's text as it stands, the user's edits included.
+    QString ReportText() const;
+
+private:
+    // The window's controls, each with its member's name as object name (the rows' fields EditName1 to
+    // EditName15 and EditAnswer1 to EditAnswer15): tests find them by those names. The menu bar's items,
+    // left to right: Open, Save and the two Font commands as picture buttons on the bar itself, then the
+    // menus Данные, Анализ and Справка.
     QMenuBar* MainMenu1 = nullptr;
     QAction* mmOpen = nullptr;
     QAction* mmSave = nullptr;

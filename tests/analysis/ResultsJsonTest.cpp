@@ -10,6 +10,7 @@
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ReportFrame.h"
 #include "core/ReportFormat.h"
 #include "core/Text.h"
 #include "files/FileIO.h"

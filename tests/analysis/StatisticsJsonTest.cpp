@@ -5,6 +5,7 @@
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/GroupSource.h"
+#include "analysis/ReportFrame.h"
 #include "analysis/ResultsJson.h"
 #include "fixtures/GroupFixtures.h"
 

@@ -4,6 +4,7 @@ XML parser, the PNG's header, the workbook with openpyxl against the JSON output
 pdftotext against the text report. Also: degenerate groups draw, and the commands that need no drawing
 load no Qt library. Run with ZEVO_BIN_DIR naming the folder of the built programs."""
 
+import datetime
 import json
 import math
 import os
@@ -161,6 +162,16 @@ def close(a, b):
                                                                                      abs_tol=1e-300)
 
 
+def as_date(text):
+    """A date cell's value where the text reads as a date, else the text."""
+    for form in ("%d.%m.%Y", "%d.%m.%y", "%Y-%m-%d"):
+        try:
+            return datetime.datetime.strptime(text, form)
+        except ValueError:
+            pass
+    return text
+
+
 class Workbook(unittest.TestCase):
     def check_column(self, sheet, column, values, first_row=2):
         for k, value in enumerate(values):
@@ -228,7 +239,9 @@ class Workbook(unittest.TestCase):
                     self.assertTrue(close(first["B4"].value, data["concordance"]))
                     self.check_column(first, 2, [e["name"] for e in experts], 7)
                     self.check_column(first, 3, [e["code"] for e in experts], 7)
-                    self.check_column(first, 4, [e["date"] for e in experts], 7)
+                    # The dates are date cells shown as the files write them.
+                    self.check_column(first, 4, [as_date(e["date"]) for e in experts], 7)
+                    self.assertEqual(first["D7"].number_format, "dd.mm.yyyy")
                     self.check_column(first, 7, objects, 7)
 
                     scores, table = data["scores"], book["Баллы"]

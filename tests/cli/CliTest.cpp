@@ -434,6 +434,30 @@ TEST_F(CliTest, AnOutputThatIsAnInputIsRefusedAndLeftAlone) {
     EXPECT_EQ(ReadBytes(svgData), dataBytes);
 }
 
+// Every command that reads a path checks it the same way before anything else: the path first, then the
+// output against what would be read.
+TEST_F(CliTest, EveryCommandRefusesAMissingPathAlikeBeforeLookingAtTheOutput) {
+    const fs::path missing = dir_ / "no group";
+    const fs::path output = dir_ / "out.svg";
+    const std::vector<std::vector<std::string>> calls = {
+        {"report", missing.string(), "--output", output.string()},
+        {"report", missing.string(), "--format", "json"},
+        {"chart", missing.string(), "--kind", "ranking", "--output", output.string()},
+        {"export", missing.string(), "--output", output.string()},
+        {"pack", missing.string(), "--output", output.string()},
+        {"decipher", missing.string(), "--output", output.string()},
+        {"encipher", missing.string()},
+    };
+    const std::string message = "zevo-pair: " + DisplayPath(missing) + ": no such file or folder.\n";
+    for (const std::vector<std::string>& call : calls) {
+        const Outcome o = Run(call);
+        EXPECT_EQ(o.status, 1) << call[0];
+        EXPECT_EQ(o.err, message) << call[0];
+        EXPECT_EQ(o.out, "") << call[0];
+        EXPECT_FALSE(fs::exists(output)) << call[0];
+    }
+}
+
 TEST_F(CliTest, AnUnwritableOutputIsRefused) {
     const fs::path group = MakeGroup();
     WriteBytes(dir_ / "file", "x");

@@ -73,16 +73,20 @@ TEST_F(CollectCommands, RefusalsExitWithOneAndWriteNothing) {
 }
 
 TEST_F(CollectCommands, UsageErrorsExitWithTwo) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"import", "a.csv"},
-                                               {"import", "--output-dir", "G"},
-                                               {"export", "G"},
-                                               {"export", "G", "--output-dir", "x"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"import", "a.csv"},
+             {"import", "--output-dir", "G"},
+             {"export", "G"},
+             {"export", "G", "--output-dir", "x"},
+             {"export", "G", "--output", "x.csv", "--separator", "|"},
+             {"export", "G", "--output", "x.csv", "--encoding", "latin1"}}) {
         EXPECT_EQ(Run(args).status, 2) << args.size();
     }
     const Outcome help = Run({"--help"});
     EXPECT_NE(help.out.find("  zevo-pair import FILE.csv --output-dir GROUP_FOLDER\n"), std::string::npos);
-    EXPECT_NE(help.out.find("  zevo-pair export PATH --output FILE.csv\n"), std::string::npos);
+    EXPECT_NE(help.out.find(
+                  "  zevo-pair export PATH --output FILE.csv [--separator ';'] [--encoding windows-1251]\n"),
+              std::string::npos);
     EXPECT_NE(help.out.find("  import FILE.csv --output-dir GROUP_FOLDER\n"), std::string::npos);
 }
 

@@ -88,5 +88,51 @@ TEST(Paths, RefusedWhenNoFolderCanBeMade) {
     EXPECT_EQ(Call(CliEnvironment{}, {"--version"}).out, "zevo-pair 2.01\n");
 }
 
+// A PATH that does not exist and holds no folder separator is a group of the folders in use: its group
+// folder, else its group data file; the command says which it took. Otherwise all three places are named.
+TEST(Paths, AGroupNameIsFoundInTheFoldersInUse) {
+    fixtures::TempDir dir;
+    CliEnvironment environment;
+    environment.userFolders = [&](bool make) {
+        return ChooseUserFolders({.programFolder = dir / "bin",
+                                  .documentsFolder = dir / "Documents",
+                                  .examplesFolder = fixtures::SourceDir() / "examples",
+                                  .makeFolders = make});
+    };
+    const fs::path mine = dir / "Documents" / "ZEVO-Pair";
+    const fs::path out = dir / "out";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string said;
+    };
+    const std::string laptops = "using the group folder \"" + (mine / "Groups" / "Laptops").string() + "\"";
+    const std::string data = "using the group data file \"" + (mine / "Data" / "Laptops.cry").string() + "\"";
+    const Case cases[] = {
+        {{"report", "Laptops", "--format", "json"}, 0, laptops},
+        {{"chart", "Laptops", "--kind", "ranking", "--output", (out / "r.svg").string()}, 0, laptops},
+        {{"export", "Laptops", "--output", (out / "l.csv").string()}, 0, laptops},
+        {{"pack", "Laptops", "--output", (out / "l.cry").string()}, 0, laptops},
+        {{"report", "Nowhere"},
+         1,
+         "\"Nowhere\": no such file or folder here, no group folder \"" +
+             (mine / "Groups" / "Nowhere").string() + "\" and no group data file \"" +
+             (mine / "Data" / "Nowhere.cry").string() + "\"."},
+        {{"report", "sub/Laptops"}, 1, "no such file or folder"},
+    };
+    fs::create_directories(out);
+    for (const Case& c : cases) {
+        const Outcome outcome = Call(environment, c.args);
+        EXPECT_EQ(outcome.status, c.status) << c.args[0] << " " << c.args[1] << ": " << outcome.err;
+        EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+    }
+    // Without its group folder the name is the group data file; pack needs a folder and refuses it.
+    fs::remove_all(mine / "Groups" / "Laptops");
+    const Outcome report = Call(environment, {"report", "Laptops", "--format", "json"});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.err.find(data), std::string::npos) << report.err;
+    EXPECT_EQ(Call(environment, {"pack", "Laptops", "--output", (out / "p.cry").string()}).status, 1);
+}
+
 } // namespace
 } // namespace zevo

@@ -23,5 +23,16 @@ TEST(Result, ErrorCarriesItsMessage) {
     EXPECT_EQ(refused.error().message, "bad");
 }
 
+#ifndef NDEBUG
+// Taking the value of an error is a programming error: it stops at once instead of throwing an exception
+// that some caller might catch and carry on with.
+TEST(ResultDeathTest, ValueOfAnErrorIsAnAssertion) {
+    const Result<int> refused = Error{"bad"};
+    EXPECT_DEATH(static_cast<void>(refused.value()), "value\\(\\) of an error");
+    Result<std::string> moved = Error{"bad"};
+    EXPECT_DEATH(static_cast<void>(std::move(moved).value()), "value\\(\\) of an error");
+}
+#endif
+
 } // namespace
 } // namespace zevo

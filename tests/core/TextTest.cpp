@@ -38,6 +38,28 @@ TEST(Text, CountsAndCutsCharactersNotBytes) {
     EXPECT_EQ(QuoteForMessage("абвгд", 3), "абв...");
 }
 
+// File names and extensions are matched without regard to the case of Latin letters only: a Cyrillic
+// letter is never folded byte by byte into another one.
+TEST(Text, EndsWithIgnoresTheCaseOfLatinLettersOnly) {
+    struct Case {
+        std::string_view text;
+        std::string_view suffix;
+        bool ends;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"Ivanov Pair.CRY", "pair.cry", true},
+                                                     {"chart.SVG", ".svg", true},
+                                                     {"chart.png", ".PNG", true},
+                                                     {"Pair.cry", "pair.cry", true},
+                                                     {"air.cry", "pair.cry", false},
+                                                     {"chart.svgz", ".svg", false},
+                                                     {"файл.Я", ".я", false},
+                                                     {"", "", true}}) {
+        EXPECT_EQ(EndsWithAsciiNoCase(c.text, c.suffix), c.ends) << c.text << " / " << c.suffix;
+    }
+    EXPECT_EQ(AsciiLower('Q'), 'q');
+    EXPECT_EQ(AsciiLower('\xD0'), '\xD0');
+}
+
 // The decoder stands in for ICU's on systems without it, so it must split ill-formed text exactly as the
 // Unicode standard recommends: one unit per longest start that could have become a character.
 TEST(Text, DecodesUtf8AndPassesOverIllFormedSequences) {

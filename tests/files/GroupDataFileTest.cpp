@@ -125,6 +125,22 @@ TEST_F(GroupData, MissingLinesReadAsEmpty) {
     EXPECT_EQ(contents.rows[0].answers, "");
 }
 
+// What the state takes of a group data file, the same for the window and the command line: L from n, and
+// exactly n names.
+TEST_F(GroupData, ObjectsOfTheFileAreNWithTheirPairCountAndNames) {
+    const auto file = WritePlain({"1", "3", "date", "name", "A", "B", "C", "111"});
+    GroupDataContents contents;
+    ASSERT_TRUE(ReadGroupDataFile(buffer_, file, key_, contents).ok());
+    const GroupObjects objects = ObjectsOfGroupData(contents);
+    EXPECT_EQ(objects.n, 3);
+    EXPECT_EQ(objects.L, 3);
+    EXPECT_EQ(objects.objectNames, (std::vector<std::string>{"A", "B", "C"}));
+    const GroupObjects none = ObjectsOfGroupData(GroupDataContents{});
+    EXPECT_EQ(none.n, 0);
+    EXPECT_EQ(none.L, 0);
+    EXPECT_TRUE(none.objectNames.empty());
+}
+
 TEST_F(GroupData, ZeroExpertsAndZeroObjectsAreAGroupToo) {
     ASSERT_TRUE(SaveGroupDataFile(buffer_, dir_ / "none.cry", key_, {}, {}).ok());
     GroupDataContents contents;

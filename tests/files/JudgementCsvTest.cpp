@@ -289,5 +289,60 @@ TEST_F(JudgementCsv, RoundTripOfTheSampleGroups) {
     }
 }
 
+// Semicolons quote a field that holds one (and no longer one with a comma), Windows-1251 has no
+// byte-order mark, and the import reads every dialect back as the same judgements.
+TEST_F(JudgementCsv, EveryDialectQuotesItsSeparatorAndReadsBack) {
+    const std::vector<ExpertRow> rows = {{"Иванов, И.", 17, "5.11", "101"}, {"Q;R", 1, "", "011"}};
+    const std::vector<std::string> objects = {"A", "Бе;та", "C"};
+    struct Case {
+        CsvDialect dialect;
+        std::string start;
+    };
+    const Case cases[] = {
+        {{',', CsvEncoding::Utf8},
+         "\xEF\xBB\xBF"
+         "expert,code,date,first,second,winner\r\n\"Иванов, И.\",17,5.11,A,Бе;та,A\r\n"},
+        {{';', CsvEncoding::Utf8},
+         "\xEF\xBB\xBF"
+         "expert;code;date;first;second;winner\r\nИванов, И.;17;5.11;A;\"Бе;та\";A\r\n"},
+        {{';', CsvEncoding::Windows1251},
+         Utf8ToWindows1251("expert;code;date;first;second;winner\r\nИванов, И.;17;5.11;A;\"Бе;та\";A\r\n")},
+    };
+    for (const Case& c : cases) {
+        const Result<std::string> text = JudgementCsvText(rows, objects, c.dialect);
+        ASSERT_TRUE(text.ok()) << text.error().message;
+        EXPECT_TRUE(text->starts_with(c.start)) << text.value();
+        const Result<ImportedJudgements> back = Parse(text.value());
+        ASSERT_TRUE(back.ok()) << back.error().message;
+        EXPECT_EQ(back->objectNames, objects);
+        ASSERT_EQ(back->experts.size(), 2u);
+        EXPECT_EQ(back->experts[0].row, rows[0]);
+        EXPECT_EQ(back->experts[1].row, rows[1]);
+    }
+    // A name that Windows-1251 cannot hold is refused in it, quoted, rather than written as "?".
+    const std::vector<std::string> wide = {"A", "∑ sum", "C"};
+    const Result<std::string> refused = JudgementCsvText(rows, wide, {';', CsvEncoding::Windows1251});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("\"∑ sum\" has a character that Windows-1251 lacks"),
+              std::string::npos)
+        << refused.error().message;
+    EXPECT_TRUE(JudgementCsvText(rows, wide, {';', CsvEncoding::Utf8}).ok());
+}
+
+TEST(CsvDialectOptions, TakeTheirValuesAndQuoteTheOthers) {
+    EXPECT_EQ(ParseCsvSeparator(";").value(), ';');
+    EXPECT_EQ(ParseCsvSeparator(",").value(), ',');
+    EXPECT_EQ(ParseCsvSeparator("\\t").error().message, "the separator \"\\t\" is not \";\" or \",\"");
+    for (const char* name : {"utf-8", "UTF-8", "utf8", "Windows-1251", "cp1251"}) {
+        EXPECT_TRUE(ParseCsvEncoding(name).ok()) << name;
+    }
+    EXPECT_EQ(ParseCsvEncoding("koi8-r").error().message,
+              "the encoding \"koi8-r\" is not utf-8 or windows-1251");
+    EXPECT_EQ(CsvDialectForListSeparator(';').separator, ';');
+    EXPECT_EQ(CsvDialectForListSeparator(';').encoding, CsvEncoding::Windows1251);
+    EXPECT_EQ(CsvDialectForListSeparator(',').separator, ',');
+    EXPECT_EQ(CsvDialectForListSeparator(',').encoding, CsvEncoding::Utf8);
+}
+
 } // namespace
 } // namespace zevo

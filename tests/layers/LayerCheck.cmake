@@ -1,5 +1,6 @@
 # Checks the layering of the sources below SOURCE_DIR: a file includes headers of its own layer and of
-# the layers below it only, and only ui and the chart painter (render) include Qt headers. Run with
+# the layers below it only, only ui and the chart painter (render) include Qt headers, and the steps of
+# an analysis run are called inside analysis/ and by the window only. Run with
 #   cmake -DSOURCE_DIR=<root> -P LayerCheck.cmake
 # It fails with one line per offending include.
 if(NOT DEFINED SOURCE_DIR)
@@ -42,11 +43,37 @@ foreach(layer IN LISTS layers)
     endforeach()
 endforeach()
 
+# Every other caller above the analysis layer goes through the one entry point (AnalyseGroupAt); only the
+# window, which fills its rows as the user watches and analyses its own state again and again, runs the
+# steps itself. The layers below analysis define them and cannot reach the run.
+set(run_steps ComputeAnalysis RunAnalysis ClearMatrices DecodeAnswers ComputeScores ComputeDistributionAndTotals
+    ComputeConcordance ComputeMeansAndDeviations ComputeCircularTriadCounts ComputeScoreTable
+    ComputeGuilfordRanking ComputeShareMatrix ComputeProbabilisticImportance ComputeImportanceCoefficients
+    ComputeCompetence ComputeStatistics)
+list(JOIN run_steps "|" run_steps_pattern)
+set(step_call "(^|[^A-Za-z0-9_])(${run_steps_pattern})[ \t]*\\(")
+foreach(layer IN ITEMS charts cli render ui web)
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+    foreach(source IN LISTS sources)
+        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+        if(shown MATCHES "^ui/UnitZEVOPairCryAn\\.(h|cpp)$")
+            continue()
+        endif()
+        file(STRINGS "${source}" calls REGEX "${step_call}")
+        foreach(line IN LISTS calls)
+            string(REGEX REPLACE "//.*$" "" code "${line}")
+            if(code MATCHES "${step_call}")
+                list(APPEND problems "${shown}: ${layer} calls the run's step ${CMAKE_MATCH_2}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
 if(problems)
     foreach(problem IN LISTS problems)
         message(STATUS "${problem}")
     endforeach()
     list(LENGTH problems count)
-    message(FATAL_ERROR "${count} includes break the layering")
+    message(FATAL_ERROR "${count} includes or calls break the layering")
 endif()
 message(STATUS "Layers are in order")

@@ -24,7 +24,7 @@ class Concordance : public ::testing::TestWithParam<ConcordanceCase> {};
 TEST_P(Concordance, IsOneMinusTheEntropyOverItsMaximum) {
     const ConcordanceCase& c = GetParam();
     const Group g = MakeGroup(c.n, c.answers);
-    EXPECT_NEAR(static_cast<double>(g.state.W), static_cast<double>(c.w), 1e-15);
+    EXPECT_NEAR(static_cast<double>(g.concordance.W), static_cast<double>(c.w), 1e-15);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,13 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
                         1 - (std::log(3.0L) - 2 * std::log(2.0L) / 3) / std::log(4.0L)}));
 
 TEST(Concordance, ExactCasesAreExact) {
-    EXPECT_EQ(MakeGroup(3, {"101"}).state.W, 1);
-    EXPECT_EQ(MakeGroup(2, {"1", "0"}).state.W, 0);
+    EXPECT_EQ(MakeGroup(3, {"101"}).concordance.W, 1);
+    EXPECT_EQ(MakeGroup(2, {"1", "0"}).concordance.W, 0);
 }
 
 TEST(Concordance, CannotReachZeroWithFewerExpertsThanObjects) {
     const Group g = MakeGroup(6, {OrderAnswer({1, 2, 3, 4, 5, 6}), OrderAnswer({6, 5, 4, 3, 2, 1})});
-    EXPECT_GE(g.state.W, 1 - std::log(2.0L) / std::log(6.0L) - 1e-18L);
+    EXPECT_GE(g.concordance.W, 1 - std::log(2.0L) / std::log(6.0L) - 1e-18L);
 }
 
 struct SectionCase {
@@ -68,7 +68,7 @@ TEST(ConcordanceSection, IsHeadingAndOneLineWithThreeDecimals) {
     for (const SectionCase& c : cases) {
         const Group g = MakeGroup(3, c.answers);
         ReportLines report;
-        AppendConcordanceSection(ConcordanceResult{g.state.W}, *c.format, report);
+        AppendConcordanceSection(g.concordance, *c.format, report);
         EXPECT_EQ(LinesOf(report),
                   (std::vector<std::string>{"", "*******Коэффициент согласия мнений экспертов", c.line}));
     }

@@ -28,7 +28,7 @@ Group MakeGroup(int32_t n, const std::vector<std::string>& answers, const std::v
     DecodeAnswers(s, g.experts);
     ComputeScores(s);
     ComputeDistributionAndTotals(s);
-    ComputeConcordance(s);
+    g.concordance = ComputeConcordance(s);
     ComputeMeansAndDeviations(s);
     ComputeCircularTriadCounts(s);
     return g;

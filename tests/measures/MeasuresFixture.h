@@ -8,6 +8,7 @@
 #include "core/ExpertRow.h"
 #include "core/ReportFormat.h"
 #include "core/ReportLines.h"
+#include "measures/MeasureResults.h"
 
 namespace zevo::testing {
 
@@ -17,6 +18,7 @@ namespace zevo::testing {
 struct Group {
     AnalysisState state;
     std::vector<ExpertRow> experts;
+    ConcordanceResult concordance;
 
     // The first n object names, in full and as the tables' labels.
     std::span<const std::string> Names() const {

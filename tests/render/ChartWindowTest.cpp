@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "WindowFixture.h"
@@ -33,10 +35,10 @@ protected:
 };
 
 TEST_F(ChartMenuTest, SitsBeforeHelpAndWaitsForAnAnalysedGroup) {
-    const QList<QAction*> bar = form().MainMenu1->actions();
+    const QList<QAction*> bar = form().menuBar()->actions();
     const auto charts = std::ranges::find(bar, commands_->Menu->menuAction());
     ASSERT_NE(charts, bar.end());
-    EXPECT_EQ(*(charts + 1), form().mmHelp->menuAction());
+    EXPECT_EQ(*(charts + 1), Menu("mmHelp")->menuAction());
     EXPECT_EQ(commands_->Menu->title(), "Диаграммы");
     QStringList captions;
     for (QAction* action : commands_->Menu->actions()) {
@@ -45,9 +47,10 @@ TEST_F(ChartMenuTest, SitsBeforeHelpAndWaitsForAnAnalysedGroup) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
         }
     }
-    EXPECT_EQ(captions, QStringList({"Ранжирование по Гилфорду…", "Относительная важность…",
-                                     "Шкала объектов…", "Доли предпочтений…", "Компетентность экспертов…",
-                                     "Баллы по экспертам…", "Экспорт в Excel…", "Сохранить PDF…"}));
+    EXPECT_EQ(captions,
+              QStringList({"Ранжирование по Гилфорду…", "Относительная важность…", "Шкала объектов…",
+                           "Доли предпочтений…", "Компетентность экспертов…", "Баллы по экспертам…",
+                           "Экспорт в Excel…", "Сохранить PDF…", "Сохранить как документ RTF…"}));
     OpenTestGroup();
     for (QAction* action : commands_->Menu->actions()) {
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
@@ -73,8 +76,8 @@ TEST_F(ChartMenuTest, EachItemOpensItsOwnWindowThatFollowsEveryRun) {
     EXPECT_EQ(commands_->Window(ChartKind::Ranking), ranking); // shown again, not a second one
 
     // A run under another group name redraws every open window.
-    form().edCodeGroup->setText("Новая");
-    form().bbValueExtrim->click();
+    Field("edCodeGroup")->setText("Новая");
+    Control<QPushButton>("bbValueExtrim")->click();
     for (const ChartKind kind : AllChartKinds) {
         EXPECT_TRUE(commands_->Window(kind)->windowTitle().endsWith(" — Новая"));
         const ChartScene scene = commands_->Window(kind)->Canvas()->Scene();
@@ -90,10 +93,10 @@ TEST_F(ChartMenuTest, TheScaleAndTheExpertsShowTheStatisticsWhenTheyAreAsked) {
     commands_->ChartActions[static_cast<std::size_t>(ChartKind::Scale)]->trigger();
     ChartCanvas* scale = commands_->Window(ChartKind::Scale)->Canvas();
     EXPECT_EQ(scale->Scene().title, "Шкала объектов по вероятностной модели");
-    form().mmStatistics->trigger(); // Проверка значимости: on, and the group runs again
+    Action("mmStatistics")->trigger(); // Проверка значимости: on, and the group runs again
     ASSERT_TRUE(commands_->Results()->statistics);
     EXPECT_EQ(scale->Scene().title, "Шкала объектов (модель Терстоуна–Мостеллера)");
-    form().mmStatistics->trigger();
+    Action("mmStatistics")->trigger();
     EXPECT_FALSE(commands_->Results()->statistics);
 }
 
@@ -165,20 +168,20 @@ TEST_F(ChartMenuTest, LoadingAnotherGroupTakesTheEarlierResultsAway) {
     const std::filesystem::path data = ProgramFolder() / "Data" / "G8.cry";
     OpenThroughDialog(other / "A2Pair.cry");
     dialogs_.answers.push_back(TextOf(data));
-    form().mmSaveData->trigger();
+    Action("mmSaveData")->trigger();
     OpenTestGroup();
     commands_->ChartActions[0]->trigger();
     ASSERT_TRUE(commands_->Window(ChartKind::Ranking)->isVisible());
 
     dialogs_.answers.push_back(TextOf(data));
-    form().mmGroupData->trigger();
+    Action("mmGroupData")->trigger();
     EXPECT_FALSE(commands_->Results());
     EXPECT_FALSE(commands_->Window(ChartKind::Ranking)->isVisible());
     for (QAction* action : commands_->Menu->actions()) {
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     }
     // The next run shows them again, with its own results; an Open runs at once.
-    form().bbValueExtrim->click();
+    Control<QPushButton>("bbValueExtrim")->click();
     ASSERT_TRUE(commands_->Results());
     EXPECT_EQ(commands_->Results()->group.code, "G8");
     EXPECT_TRUE(commands_->ExcelAction->isEnabled());
@@ -212,6 +215,41 @@ TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {
     // Cancelled: nothing written, nothing said.
     commands_->PdfAction->trigger();
     EXPECT_TRUE(messages_.errors.empty());
+}
+
+// "Сохранить как документ RTF…" writes the report as the report area shows it, edits included, as an RTF
+// document, proposing a name beside the plain-text Save's "<code> Pair.rtf".
+TEST_F(ChartMenuTest, SavesTheReportAreaAsAnRtfDocument) {
+    OpenTestGroup();
+    ReportArea()->appendPlainText(QStringLiteral("Примечание: {правка} \\ эксперта"));
+    const std::filesystem::path results = ProgramFolder() / "Results";
+    dialogs_.answers.push_back(TextOf(results / "G7 документ.rtf"));
+    ClickThroughMenu(commands_->RtfAction);
+    ASSERT_TRUE(messages_.errors.empty()) << messages_.errors.back().toStdString();
+    EXPECT_EQ(dialogs_.saveRequests.back().title, "Сохранить как документ RTF");
+    EXPECT_TRUE(dialogs_.saveRequests.back().fileName.endsWith("Results/G7 Pair (документ).rtf"));
+    EXPECT_TRUE(dialogs_.saveRequests.back().confirmOverwrite);
+    const std::string rtf = fixtures::ReadBytes(results / "G7 документ.rtf");
+    EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << rtf.substr(0, 80);
+    // The edited line, its braces and backslash escaped, its letters as \uN with the Windows-1251 byte.
+    EXPECT_NE(rtf.find("\\u1055\\'cf\\u1088\\'f0\\u1080\\'e8\\u1084\\'ec"), std::string::npos);
+    EXPECT_NE(rtf.find(": \\{"), std::string::npos);
+    EXPECT_NE(rtf.find("\\} \\\\ "), std::string::npos);
+    // The page header names the group and the time of the run, as the report's first line does.
+    const QString first = ReportArea()->toPlainText().section(u'\n', 0, 0);
+    const std::string when = first.section(QStringLiteral("Дата: "), 1).trimmed().toStdString();
+    ASSERT_FALSE(when.empty()) << first.toStdString();
+    const std::string header =
+        rtf.substr(rtf.find("{\\header"), rtf.find("{\\footer") - rtf.find("{\\header"));
+    EXPECT_NE(header.find(" G7 \\u183\\'b7 " + when + "\\par}"), std::string::npos) << header;
+    // It is the last paragraph: the report's lines come before it.
+    EXPECT_TRUE(rtf.ends_with("\\u1072\\'e0\\par\n}\n")) << rtf.substr(rtf.size() - 40);
+    if (std::getenv("ZEVO_SCREENSHOT_DIR") != nullptr) {
+        commands_->Menu->popup(form().mapToGlobal(QPoint(300, 20)));
+        QApplication::processEvents();
+        commands_->Menu->grab().save(QString(std::getenv("ZEVO_SCREENSHOT_DIR")) + "/charts-menu-rtf.png");
+        commands_->Menu->hide();
+    }
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST(EntropyBaseline, MatchesTheExactDistributionOfTheReportsConcordance) {
                 }
                 return s;
             };
-            exact.push_back(static_cast<double>(MakeGroup(4, {answer(a), answer(b)}).state.W));
+            exact.push_back(static_cast<double>(MakeGroup(4, {answer(a), answer(b)}).concordance.W));
         }
     }
     std::sort(exact.begin(), exact.end());
@@ -87,7 +87,7 @@ TEST(EntropyBaseline, SummaryUsesTheOrderStatistics) {
 TEST(EntropyBaseline, EnergySampleIsBelowChance) {
     // Coin-tossing experts score about 0.365 on average, above the real panel's 0.343.
     const SampleGroup g = LoadSampleGroup("Energy15");
-    const StatisticsResults r = ComputeStatistics(g.state);
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
     ASSERT_TRUE(r.entropyBaseline);
     EXPECT_EQ(r.entropyBaseline->samples, kEntropyBaselineSamples);
     EXPECT_NEAR(r.entropyBaseline->observed, 0.343, 5e-4);

@@ -20,12 +20,12 @@ SampleGroup LoadSampleGroup(const std::string& name) {
     SampleGroup sample;
     sample.experts = group->rows;
     ApplyGroup(sample.state, static_cast<int32_t>(group->rows.size()), group->objects);
-    ReportLines report;
-    const Status ran =
-        RunAnalysis(sample.state, AnalysisInput{sample.experts, group->groupCode, 1.96}, *locale, report);
-    if (!ran) {
-        throw std::runtime_error(ran.error().message);
+    const Result<AnalysisResults> results =
+        ComputeAnalysis(sample.state, AnalysisInput{sample.experts, group->groupCode, 1.96}, *locale);
+    if (!results) {
+        throw std::runtime_error(results.error().message);
     }
+    sample.concordance = results->concordance;
     return sample;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/AnalysisState.h"
 #include "core/ExpertRow.h"
+#include "measures/MeasureResults.h"
 
 namespace zevo::testing {
 
@@ -12,6 +13,7 @@ namespace zevo::testing {
 struct SampleGroup {
     AnalysisState state;
     std::vector<ExpertRow> experts;
+    ConcordanceResult concordance;
 };
 SampleGroup LoadSampleGroup(const std::string& name);
 

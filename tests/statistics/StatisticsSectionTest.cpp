@@ -93,7 +93,7 @@ class EdgeGroups : public ::testing::TestWithParam<EdgeCase> {};
 TEST_P(EdgeGroups, GiveFiniteFiguresAndSayWhatIsAbsent) {
     const EdgeCase& c = GetParam();
     const Group g = MakeGroup(c.n, c.answers);
-    const StatisticsResults r = ComputeStatistics(g.state);
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
     for (const double x : AllNumbers(r)) {
         EXPECT_TRUE(std::isfinite(x));
     }
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StatisticsSection, EnergySampleReadsInTheLocalesSeparator) {
     const SampleGroup g = LoadSampleGroup("Energy15");
-    const StatisticsResults r = ComputeStatistics(g.state);
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
     const std::vector<std::string> comma = SectionOf(r, g.state, g.experts, kComma);
     EXPECT_EQ(comma[0], "");
     EXPECT_EQ(comma[1], "*******Проверка значимости");

@@ -36,17 +36,17 @@ TEST_F(AboutBox, ShowsWithoutWaitingAndTwiceChangesNothing) {
     about_->move(place.topLeft() + QPoint(7, 5));
     const QRect moved = about_->geometry();
 
-    form().mmAbout->trigger();
+    Action("mmAbout")->trigger();
     EXPECT_TRUE(about_->isVisible());
     EXPECT_EQ(about_->geometry(), moved);
     // The main window stays usable meanwhile.
-    form().mmZoom->trigger();
-    EXPECT_EQ(form().meResult->property("tag").toInt(), 1);
+    Action("mmZoom")->trigger();
+    EXPECT_EQ(ReportArea()->property("tag").toInt(), 1);
 }
 
 TEST_F(AboutBox, ShowsCentredOnTheScreenFromTheFirstShowOn) {
     for (int showing = 0; showing < 2; ++showing) {
-        form().mmAbout->trigger();
+        Action("mmAbout")->trigger();
         ASSERT_TRUE(about_->isVisible());
         QApplication::processEvents();
         const QPoint centre = about_->screen()->availableGeometry().center();
@@ -62,33 +62,33 @@ TEST_F(AboutBox, OtherSystemCommandsDoNotShowIt) {
 }
 
 TEST_F(AboutBox, OkEnterAndCloseHideIt) {
-    form().mmAbout->trigger();
+    Action("mmAbout")->trigger();
     QTest::mouseClick(about_->OKButton, Qt::LeftButton);
     EXPECT_FALSE(about_->isVisible());
 
-    form().mmAbout->trigger();
+    Action("mmAbout")->trigger();
     QTest::keyClick(about_, Qt::Key_Return);
     EXPECT_FALSE(about_->isVisible());
 
-    form().mmAbout->trigger();
+    Action("mmAbout")->trigger();
     about_->close();
     EXPECT_FALSE(about_->isVisible());
 
-    form().mmAbout->trigger();
+    Action("mmAbout")->trigger();
     EXPECT_TRUE(about_->isVisible());
     EXPECT_EQ(about_->Label1->text(), " Version 2.01");
 }
 
 TEST_F(AboutBox, MenuEntriesReachIt) {
 #ifndef _WIN32
-    ASSERT_NE(form().mmSystemAbout, nullptr);
-    EXPECT_EQ(form().mmSystemAbout->text(), "О программе");
-    EXPECT_EQ(form().MainMenu1->actions().back(), form().mmSystemAbout);
-    form().mmSystemAbout->trigger();
+    ASSERT_NE(Action("mmSystemAbout"), nullptr);
+    EXPECT_EQ(Action("mmSystemAbout")->text(), "О программе");
+    EXPECT_EQ(form().menuBar()->actions().back(), Action("mmSystemAbout"));
+    Action("mmSystemAbout")->trigger();
     EXPECT_TRUE(about_->isVisible());
     about_->hide();
 #endif
-    form().mmAbout->trigger();
+    Action("mmAbout")->trigger();
     EXPECT_TRUE(about_->isVisible());
 }
 

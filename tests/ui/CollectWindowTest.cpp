@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "core/Windows1251.h"
 #include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
 #include "files/GroupFolder.h"
@@ -127,7 +128,7 @@ protected:
 
 TEST_F(CollectWindow, TheCommandsJoinTheDataMenu) {
     QStringList captions;
-    for (QAction* action : form().mmGroup->actions()) {
+    for (QAction* action : Menu("mmGroup")->actions()) {
         if (!action->isSeparator()) {
             captions.append(action->text());
         }
@@ -136,9 +137,9 @@ TEST_F(CollectWindow, TheCommandsJoinTheDataMenu) {
                                      "Новая группа…", "Анкета эксперта…", "Импорт CSV…", "Экспорт CSV…",
                                      "Печать анкеты…", "Ввод с бланка…"}));
     if (std::getenv("ZEVO_SCREENSHOT_DIR") != nullptr) {
-        form().mmGroup->popup(form().mapToGlobal(QPoint(80, 20)));
-        Screenshot(form().mmGroup, "data-menu");
-        form().mmGroup->hide();
+        Menu("mmGroup")->popup(form().mapToGlobal(QPoint(80, 20)));
+        Screenshot(Menu("mmGroup"), "data-menu");
+        Menu("mmGroup")->hide();
     }
 }
 
@@ -436,7 +437,7 @@ TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
     EXPECT_EQ(form().State().m, 2);
     EXPECT_EQ(form().State().groupCode, "Опрос 1");
     EXPECT_EQ(form().Row(0), (ExpertRow{"Иванов", 17, "05.11.2012", "101"}));
-    EXPECT_EQ(form().edCodeGroup->text(), "Опрос 1");
+    EXPECT_EQ(Field("edCodeGroup")->text(), "Опрос 1");
 
     // A second import into the same group is refused and changes nothing; so is a code no folder takes.
     dialogs_.answers = {TextOf(csv), TextOf(csv)};
@@ -455,11 +456,42 @@ TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
     EXPECT_EQ(dialogs_.openRequests.size(), opens);
     EXPECT_EQ(dialogs_.saveRequests.back().fileName, TextOf(out));
     EXPECT_TRUE(dialogs_.saveRequests.back().confirmOverwrite);
-    EXPECT_EQ(fixtures::ReadBytes(out), "\xEF\xBB\xBF"
-                                        "expert,code,date,first,second,winner\r\n"
-                                        "Иванов,17,05.11.2012,A,B,A\r\nИванов,17,05.11.2012,A,C,C\r\n"
-                                        "Иванов,17,05.11.2012,B,C,B\r\nПетров,1,,A,B,A\r\nПетров,1,,A,C,C\r\n"
-                                        "Петров,1,,B,C,C\r\n");
+    // Under Russian settings (list separator ";"): semicolons in Windows-1251, as a Russian Excel opens them.
+    EXPECT_EQ(fixtures::ReadBytes(out),
+              Utf8ToWindows1251("expert;code;date;first;second;winner\r\n"
+                                "Иванов;17;05.11.2012;A;B;A\r\nИванов;17;05.11.2012;A;C;C\r\n"
+                                "Иванов;17;05.11.2012;B;C;B\r\nПетров;1;;A;B;A\r\nПетров;1;;A;C;C\r\n"
+                                "Петров;1;;B;C;C\r\n"));
+}
+
+// The separator and encoding follow the settings' list separator: a locale that writes decimals with a
+// point has ",", and gets commas in UTF-8; the import reads both back as the same group.
+TEST_F(CollectWindow, ExportFollowsTheListSeparatorOfTheSettings) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    const std::unique_ptr<LocaleServices> english = CreateLocaleServices("en_US", FixedMoment);
+    CollectCommands englishCommands(&form(), *english, dialogs_, messages_, CipherKey(), &questions_);
+    const fs::path results = ProgramFolder() / "Results";
+    struct Case {
+        CollectCommands* commands;
+        const char* file;
+        std::string header;
+    };
+    const Case cases[] = {{collect_.get(), "ru.csv", "expert;code;date;first;second;winner\r\n"},
+                          {&englishCommands, "en.csv", "\xEF\xBB\xBF" "expert,code,date,first,second,winner\r\n"}};
+    for (const Case& c : cases) {
+        dialogs_.answers = {TextOf(results / c.file)};
+        c.commands->mmExportCsvClick();
+        ASSERT_TRUE(messages_.errors.empty()) << messages_.errors.back().toStdString();
+        const std::string csv = fixtures::ReadBytes(results / c.file);
+        EXPECT_TRUE(csv.starts_with(c.header)) << c.file;
+        const Result<ImportedJudgements> back = ParseJudgementCsv(csv, results / c.file, *locale_);
+        ASSERT_TRUE(back.ok()) << back.error().message;
+        EXPECT_EQ(back->objectNames, TestObjects) << c.file;
+        ASSERT_EQ(back->experts.size(), 3u);
+        for (std::size_t e = 0; e < 3; ++e) {
+            EXPECT_EQ(back->experts[e].row, form().Row(static_cast<int>(e))) << c.file;
+        }
+    }
 }
 
 // With no group in the window, export asks for the group first and writes that one.
@@ -471,7 +503,7 @@ TEST_F(CollectWindow, ExportWithoutAGroupAsksForOne) {
     ASSERT_EQ(dialogs_.openRequests.size(), 1u);
     EXPECT_EQ(dialogs_.saveRequests.back().fileName, TextOf(out));
     const std::string csv = fixtures::ReadBytes(out);
-    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF" "expert,code,date,first,second,winner\r\n")) << csv;
+    EXPECT_TRUE(csv.starts_with("expert;code;date;first;second;winner\r\n")) << csv;
     EXPECT_FALSE(form().GroupLoaded());
 }
 

@@ -50,8 +50,8 @@ enum class Way { Menu, Shortcut, Button };
 struct CommandCase {
     const char* name;
     Way way;
-    // The action (menu and shortcut) or nothing (the button).
-    QAction* TForm1::*action;
+    // The object name of the action (menu and shortcut) or nothing (the button).
+    const char* action;
     QKeySequence keys;
     // The state before: a group opened (false) or a group data file loaded (true).
     bool fromGroupData;
@@ -75,13 +75,13 @@ protected:
         if (!dialogs_.saveRequests.empty()) {
             seen.saveDialog = dialogs_.saveRequests.back().title;
         }
-        seen.fontSize = form_->meResult->font().pointSize();
-        seen.reportTag = form_->meResult->property("tag").toInt();
-        seen.reportBuilt = form_->meResult->toPlainText() != EditedText;
-        seen.fontCommandsEnabled = form_->mmFSizeMn->isEnabled() && form_->mmFSizePl->isEnabled();
+        seen.fontSize = ReportArea()->font().pointSize();
+        seen.reportTag = ReportArea()->property("tag").toInt();
+        seen.reportBuilt = ReportArea()->toPlainText() != EditedText;
+        seen.fontCommandsEnabled = Action("mmFSizeMn")->isEnabled() && Action("mmFSizePl")->isEnabled();
         seen.aboutShown = about_->isVisible();
         seen.factorDialogs = static_cast<int>(factorAnswer_.offered.size());
-        seen.factor = form_->seValueExtrim->value();
+        seen.factor = Control<DecimalSpinEdit>("seValueExtrim")->value();
         return seen;
     }
 
@@ -106,17 +106,18 @@ TEST_P(Command, ReachesItsOwnHandlerAndNoOther) {
     if (command.fromGroupData) {
         // A window that has loaded only the group data file, so that F8 uncovers the outlier box.
         dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
-        form_->mmSaveData->trigger();
+        Action("mmSaveData")->trigger();
         RecreateWindow();
         dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
-        form_->mmGroupData->trigger();
+        Action("mmGroupData")->trigger();
         ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
     }
     if (command.way == Way::Button) {
-        form_->mmZoom->trigger();
-        ASSERT_TRUE(form_->Reachable(form_->bbValueExtrim)) << "the outlier box stands in front";
+        Action("mmZoom")->trigger();
+        ASSERT_TRUE(form_->Reachable(Control<QPushButton>("bbValueExtrim")))
+            << "the outlier box stands in front";
     }
-    form_->meResult->setPlainText(EditedText);
+    ReportArea()->setPlainText(EditedText);
     dialogs_.openRequests.clear();
     dialogs_.saveRequests.clear();
     Seen expected = Observe();
@@ -124,13 +125,13 @@ TEST_P(Command, ReachesItsOwnHandlerAndNoOther) {
 
     switch (command.way) {
     case Way::Menu:
-        ClickThroughMenu(form_.get()->*command.action);
+        ClickThroughMenu(Action(command.action));
         break;
     case Way::Shortcut:
         PressKeys(command.keys);
         break;
     case Way::Button:
-        QTest::mouseClick(form_->bbValueExtrim, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("bbValueExtrim"), Qt::LeftButton);
         break;
     }
 
@@ -172,35 +173,35 @@ const auto Enter = [](Seen& s) {
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, Command,
     ::testing::Values(
-        CommandCase{"OpenMenu", Way::Menu, &TForm1::mmOpen, {}, false, OpenDialog},
+        CommandCase{"OpenMenu", Way::Menu, "mmOpen", {}, false, OpenDialog},
         CommandCase{"OpenKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_O), false,
                     OpenDialog},
-        CommandCase{"SaveMenu", Way::Menu, &TForm1::mmSave, {}, false, SaveDialog},
+        CommandCase{"SaveMenu", Way::Menu, "mmSave", {}, false, SaveDialog},
         CommandCase{"SaveKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_S), false,
                     SaveDialog},
-        CommandCase{"SmallerMenu", Way::Menu, &TForm1::mmFSizeMn, {}, false, Smaller},
+        CommandCase{"SmallerMenu", Way::Menu, "mmFSizeMn", {}, false, Smaller},
         CommandCase{"SmallerKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_Minus), false,
                     Smaller},
-        CommandCase{"LargerMenu", Way::Menu, &TForm1::mmFSizePl, {}, false, Larger},
+        CommandCase{"LargerMenu", Way::Menu, "mmFSizePl", {}, false, Larger},
         CommandCase{"LargerKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_Plus), false,
                     Larger},
         CommandCase{"LargerEqualKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_Equal), false,
                     Larger},
-        CommandCase{"GroupDataMenu", Way::Menu, &TForm1::mmGroupData, {}, false, GroupDataDialog},
+        CommandCase{"GroupDataMenu", Way::Menu, "mmGroupData", {}, false, GroupDataDialog},
         CommandCase{"GroupDataKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_L), false,
                     GroupDataDialog},
-        CommandCase{"SaveDataMenu", Way::Menu, &TForm1::mmSaveData, {}, false, SaveDataDialog},
+        CommandCase{"SaveDataMenu", Way::Menu, "mmSaveData", {}, false, SaveDataDialog},
         CommandCase{"SaveDataKeys", Way::Shortcut, nullptr, QKeySequence(Qt::CTRL | Qt::Key_D), false,
                     SaveDataDialog},
-        CommandCase{"AnalysisMenu", Way::Menu, &TForm1::mmAnalysis, {}, true, Analysis},
+        CommandCase{"AnalysisMenu", Way::Menu, "mmAnalysis", {}, true, Analysis},
         CommandCase{"AnalysisKeys", Way::Shortcut, nullptr, QKeySequence(Qt::Key_F9), true, Analysis},
-        CommandCase{"OutlierFactorMenu", Way::Menu, &TForm1::mmOutlierFactor, {}, true, Factor},
-        CommandCase{"ZoomMenu", Way::Menu, &TForm1::mmZoom, {}, false, Zoom},
+        CommandCase{"OutlierFactorMenu", Way::Menu, "mmOutlierFactor", {}, true, Factor},
+        CommandCase{"ZoomMenu", Way::Menu, "mmZoom", {}, false, Zoom},
         CommandCase{"ZoomKeys", Way::Shortcut, nullptr, QKeySequence(Qt::Key_F8), false, Zoom},
-        CommandCase{"AboutMenu", Way::Menu, &TForm1::mmAbout, {}, false, About},
+        CommandCase{"AboutMenu", Way::Menu, "mmAbout", {}, false, About},
         CommandCase{"AboutKeys", Way::Shortcut, nullptr, QKeySequence(Qt::Key_F1), false, About},
 #ifndef _WIN32
-        CommandCase{"SystemAboutMenu", Way::Menu, &TForm1::mmSystemAbout, {}, false, About},
+        CommandCase{"SystemAboutMenu", Way::Menu, "mmSystemAbout", {}, false, About},
 #endif
         CommandCase{"EnterButton", Way::Button, nullptr, {}, true, Enter}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });

@@ -54,18 +54,18 @@ protected:
         const QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
         EXPECT_TRUE(SeenByUser(*form_, focused)) << NameOf(focused);
-        if (form_->meResult->isVisible() && SeenByUser(*form_, form_->meResult)) {
-            EXPECT_EQ(focused, form_->meResult);
+        if (ReportArea()->isVisible() && SeenByUser(*form_, ReportArea())) {
+            EXPECT_EQ(focused, ReportArea());
         }
         // Every stop of the Tab key is a control the user sees; the walk comes back to where it began.
-        const QString report = form_->meResult->toPlainText();
+        const QString report = ReportArea()->toPlainText();
         for (int k = 0; k < 2 * TForm1::RowCount + 8; ++k) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             const QWidget* stop = QApplication::focusWidget();
             ASSERT_NE(stop, nullptr);
             EXPECT_TRUE(SeenByUser(*form_, stop)) << "Tab " << k << " stopped on " << NameOf(stop);
         }
-        EXPECT_EQ(form_->meResult->toPlainText(), report);
+        EXPECT_EQ(ReportArea()->toPlainText(), report);
     }
 };
 
@@ -77,42 +77,42 @@ TEST_F(Focus, RestsOnlyOnControlsTheUserSees) {
     WriteAnswerFiles(broken, {"aPair.cry"}, {fixtures::AnswerFile("Новый", TestObjects, "000000")});
     const auto loadData = [this, data] {
         dialogs_.answers.push_back(TextOf(data));
-        form().mmGroupData->trigger();
+        Action("mmGroupData")->trigger();
     };
     // The data file of the group, made before the session starts in a window of its own.
     OpenThroughDialog(group / "A2Pair.cry");
     dialogs_.answers.push_back(TextOf(data));
-    form().mmSaveData->trigger();
+    Action("mmSaveData")->trigger();
     RecreateWindow();
 
     const std::vector<Step> steps = {
         {"start", [] {}},
         {"data load first", loadData},
-        {"zoom to tall: the outlier box comes forward", [this] { form().mmZoom->trigger(); }},
-        {"Ввод", [this] { QTest::mouseClick(form().bbValueExtrim, Qt::LeftButton); }},
-        {"zoom to short", [this] { form().mmZoom->trigger(); }},
+        {"zoom to tall: the outlier box comes forward", [this] { Action("mmZoom")->trigger(); }},
+        {"Ввод", [this] { QTest::mouseClick(Control<QPushButton>("bbValueExtrim"), Qt::LeftButton); }},
+        {"zoom to short", [this] { Action("mmZoom")->trigger(); }},
         {"open", [this, group] { OpenThroughDialog(group / "c3Pair.cry"); }},
-        {"zoom", [this] { form().mmZoom->trigger(); }},
-        {"zoom back", [this] { form().mmZoom->trigger(); }},
-        {"font", [this] { form().mmFSizeMn->trigger(); }},
+        {"zoom", [this] { Action("mmZoom")->trigger(); }},
+        {"zoom back", [this] { Action("mmZoom")->trigger(); }},
+        {"font", [this] { Action("mmFSizeMn")->trigger(); }},
         {"data load after open", loadData},
-        {"analysis", [this] { form().mmAnalysis->trigger(); }},
+        {"analysis", [this] { Action("mmAnalysis")->trigger(); }},
         {"factor dialog",
          [this] {
              FactorDialogAnswer answer("2,5", true);
-             form().mmOutlierFactor->trigger();
+             Action("mmOutlierFactor")->trigger();
          }},
         {"failed open", [this, broken] { OpenThroughDialog(broken / "aPair.cry"); }},
-        {"analysis refused", [this] { form().mmAnalysis->trigger(); }},
-        {"cancelled open", [this] { form().mmOpen->trigger(); }},
+        {"analysis refused", [this] { Action("mmAnalysis")->trigger(); }},
+        {"cancelled open", [this] { Action("mmOpen")->trigger(); }},
         {"failed data load",
          [this] {
              dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "none.cry"));
-             form().mmGroupData->trigger();
+             Action("mmGroupData")->trigger();
          }},
         {"open again", [this, group] { OpenThroughDialog(group / "A2Pair.cry"); }},
-        {"cancelled save", [this] { form().mmSave->trigger(); }},
-        {"about", [this] { form().mmAbout->trigger(); }},
+        {"cancelled save", [this] { Action("mmSave")->trigger(); }},
+        {"about", [this] { Action("mmAbout")->trigger(); }},
     };
     for (const Step& step : steps) {
         Run(step);
@@ -124,19 +124,19 @@ TEST_F(Focus, TypingAfterADataLoadNeverChangesTheCoveredFactor) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     const std::filesystem::path data = ProgramFolder() / "Data" / "G7.cry";
     dialogs_.answers.push_back(TextOf(data));
-    form().mmSaveData->trigger();
+    Action("mmSaveData")->trigger();
     RecreateWindow();
     dialogs_.answers.push_back(TextOf(data));
-    form().mmGroupData->trigger();
-    ASSERT_FALSE(SeenByUser(form(), form().seValueExtrim));
+    Action("mmGroupData")->trigger();
+    ASSERT_FALSE(SeenByUser(form(), Control<DecimalSpinEdit>("seValueExtrim")));
 
     QApplication::setActiveWindow(form_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     QTest::keyClicks(QApplication::focusWidget(), "abc");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
 
-    EXPECT_DOUBLE_EQ(form().seValueExtrim->value(), 1.96);
-    EXPECT_NE(form().meResult->toPlainText().indexOf("Анализ парных сравнений"), -1);
+    EXPECT_DOUBLE_EQ(Control<DecimalSpinEdit>("seValueExtrim")->value(), 1.96);
+    EXPECT_NE(ReportArea()->toPlainText().indexOf("Анализ парных сравнений"), -1);
 }
 
 } // namespace

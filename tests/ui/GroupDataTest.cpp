@@ -30,13 +30,13 @@ protected:
     std::filesystem::path SaveDataAs(const std::string& name) {
         const std::filesystem::path file = ProgramFolder() / "Data" / name;
         dialogs_.answers.push_back(TextOf(file));
-        form().mmSaveData->trigger();
+        Action("mmSaveData")->trigger();
         return file;
     }
 
     void LoadData(const std::filesystem::path& file) {
         dialogs_.answers.push_back(TextOf(file));
-        form().mmGroupData->trigger();
+        Action("mmGroupData")->trigger();
     }
 
     // A group data file of the given plain lines, enciphered with the program's key.
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
-    form().EditNames[1]->setText("Петров Петр");
+    NameField(1)->setText("Петров Петр");
     const std::filesystem::path file = SaveDataAs("G7.cry");
 
     ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
@@ -68,9 +68,9 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
     // Saving leaves the window as it was; the report's Save still offers its own filter.
     EXPECT_EQ(form().State().groupCode, "G7");
-    EXPECT_EQ(form().laExNum->text(), "3");
-    EXPECT_EQ(form().laObNum->text(), "4");
-    form().mmSave->trigger();
+    EXPECT_EQ(Control<QLabel>("laExNum")->text(), "3");
+    EXPECT_EQ(Control<QLabel>("laObNum")->text(), "4");
+    Action("mmSave")->trigger();
     EXPECT_EQ(dialogs_.saveRequests.back().filter, "RTF-файлы (*.rtf)|*.rtf");
 
     RecreateWindow();
@@ -90,10 +90,10 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     EXPECT_EQ(form().Row(1), (ExpertRow{"Петров Петр", 1, "06.11.2012", "101101"}));
     EXPECT_EQ(form().Row(2), (ExpertRow{"Сидорова А.Б.", 1, "07.11.2012", "011110"}));
     for (int r = 0; r < TForm1::RowCount; ++r) {
-        EXPECT_EQ(form().EditNames[r]->isVisible(), r < 3) << r;
-        EXPECT_EQ(form().EditAnswers[r]->isVisible(), r < 3) << r;
+        EXPECT_EQ(NameField(r)->isVisible(), r < 3) << r;
+        EXPECT_EQ(AnswerField(r)->isVisible(), r < 3) << r;
     }
-    EXPECT_EQ(form().EditNames[0]->width(), 337);
+    EXPECT_EQ(NameField(0)->width(), 337);
     const AnalysisState& state = form().State();
     EXPECT_EQ(state.m, 3);
     EXPECT_EQ(state.n, 4);
@@ -102,32 +102,32 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
         EXPECT_EQ(state.ObjectNames[k], TestObjects[k]);
     }
     EXPECT_EQ(state.ShortObjectNames[0], "Первый об");
-    EXPECT_EQ(form().laExNum->text(), "3");
-    EXPECT_EQ(form().laObNum->text(), "4");
-    EXPECT_EQ(form().edCodeGroup->text(), "Копия");
+    EXPECT_EQ(Control<QLabel>("laExNum")->text(), "3");
+    EXPECT_EQ(Control<QLabel>("laObNum")->text(), "4");
+    EXPECT_EQ(Field("edCodeGroup")->text(), "Копия");
 
-    EXPECT_TRUE(form().meResult->isVisible());
-    EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
-    EXPECT_FALSE(form().mmFSizeMn->isEnabled());
-    EXPECT_FALSE(form().mmFSizePl->isEnabled());
-    EXPECT_TRUE(form().mmSave->isEnabled());
-    EXPECT_TRUE(form().gbValueExtrim->isVisible());
-    EXPECT_TRUE(form().gbNum->isVisible());
-    EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbValueExtrim));
-    EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
+    EXPECT_TRUE(ReportArea()->isVisible());
+    EXPECT_TRUE(ReportArea()->toPlainText().isEmpty());
+    EXPECT_FALSE(Action("mmFSizeMn")->isEnabled());
+    EXPECT_FALSE(Action("mmFSizePl")->isEnabled());
+    EXPECT_TRUE(Action("mmSave")->isEnabled());
+    EXPECT_TRUE(Control<QGroupBox>("gbValueExtrim")->isVisible());
+    EXPECT_TRUE(Control<QGroupBox>("gbNum")->isVisible());
+    EXPECT_GT(StackPosition(Control<QGroupBox>("gbNum")), StackPosition(Control<QGroupBox>("gbValueExtrim")));
+    EXPECT_GT(StackPosition(Control<QGroupBox>("gbNum")), StackPosition(Control<QGroupBox>("gbNum1")));
     EXPECT_EQ(form().StatusText(1), InstructionText);
 
     // No run yet: Save writes the empty report under the name of no group.
     const std::filesystem::path report = ProgramFolder() / "Results" / "empty.rtf";
     dialogs_.answers.push_back(TextOf(report));
-    form().mmSave->trigger();
+    Action("mmSave")->trigger();
     EXPECT_EQ(PathOf(dialogs_.saveRequests.back().fileName), ProgramFolder() / "Results" / " Pair.rtf");
     EXPECT_EQ(fixtures::ReadBytes(report), "");
 
     // "Ввод" runs the analysis of the loaded group.
-    QTest::mouseClick(form().bbValueExtrim, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("bbValueExtrim"), Qt::LeftButton);
     EXPECT_EQ(ReportText().at(0).find("       Анализ парных сравнений для группы: Копия  Дата: "), 0u);
-    EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
+    EXPECT_EQ(ReportArea()->height(), TForm1::TallReportHeight);
 }
 
 TEST_F(GroupDataWindow, LoadingGivesEveryExpertTheCodeOneAsTheCommandLineDoes) {
@@ -137,13 +137,13 @@ TEST_F(GroupDataWindow, LoadingGivesEveryExpertTheCodeOneAsTheCommandLineDoes) {
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(form().Row(r).code, 1) << r;
     }
-    QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
+    QTest::mouseClick(NameField(0), Qt::LeftButton);
     EXPECT_EQ(form().StatusText(1), "Иванов И.И. Код: 1 Дата: 05.11.2012");
 }
 
 TEST_F(GroupDataWindow, SaveAsksBeforeANameWindows1251LacksBecomesAQuestionMark) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
-    form().EditNames[1]->setText("Zoë Петрова");
+    NameField(1)->setText("Zoë Петрова");
     const std::filesystem::path file = ProgramFolder() / "Data" / "G7.cry";
     SaveDataAs("G7.cry");
     ASSERT_EQ(messages_.questions.size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(GroupDataWindow, SaveAsksBeforeANameWindows1251LacksBecomesAQuestionMark)
 }
 
 TEST_F(GroupDataWindow, SaveWithNoGroupLoadedIsRefused) {
-    form().mmSaveData->trigger();
+    Action("mmSaveData")->trigger();
     ASSERT_EQ(messages_.errors.size(), 1u);
     EXPECT_EQ(messages_.errors[0].toStdString().find("Нет загруженной группы"), 0u);
     EXPECT_TRUE(dialogs_.saveRequests.empty());
@@ -169,7 +169,7 @@ TEST_F(GroupDataWindow, SaveWithNoGroupLoadedIsRefused) {
     const std::filesystem::path broken = ProgramFolder() / "Groups" / "Broken";
     std::filesystem::create_directories(broken / "aPair.cry");
     OpenThroughDialog(broken / "x.cry");
-    form().mmSaveData->trigger();
+    Action("mmSaveData")->trigger();
     ASSERT_EQ(messages_.errors.size(), 3u);
     EXPECT_EQ(messages_.errors[2].toStdString().find("Нет загруженной группы"), 0u);
     EXPECT_TRUE(dialogs_.saveRequests.empty());
@@ -198,16 +198,16 @@ TEST_P(GroupDataRefused, WithTheTextQuotedAndTheRowsHidden) {
     EXPECT_FALSE(messages_.busyWhileShown[0]);
     EXPECT_FALSE(BusyCursorShown());
     for (int r = 0; r < TForm1::RowCount; ++r) {
-        EXPECT_FALSE(form().EditNames[r]->isVisible()) << r;
-        EXPECT_FALSE(form().EditAnswers[r]->isVisible()) << r;
+        EXPECT_FALSE(NameField(r)->isVisible()) << r;
+        EXPECT_FALSE(AnswerField(r)->isVisible()) << r;
     }
     // Everything else stays with the group held.
     EXPECT_EQ(form().State().m, 3);
     EXPECT_EQ(form().State().n, 4);
-    EXPECT_EQ(form().laExNum->text(), "3");
-    EXPECT_EQ(form().edCodeGroup->text(), "G7");
-    EXPECT_FALSE(form().gbValueExtrim->isVisible());
-    EXPECT_TRUE(form().mmFSizePl->isEnabled());
+    EXPECT_EQ(Control<QLabel>("laExNum")->text(), "3");
+    EXPECT_EQ(Field("edCodeGroup")->text(), "G7");
+    EXPECT_FALSE(Control<QGroupBox>("gbValueExtrim")->isVisible());
+    EXPECT_TRUE(Action("mmFSizePl")->isEnabled());
     EXPECT_FALSE(ReportText().empty());
 }
 
@@ -227,15 +227,15 @@ TEST_F(GroupDataWindow, LoadOfAMissingFileSaysWhichFile) {
     ASSERT_EQ(messages_.errors.size(), 1u);
     EXPECT_NE(messages_.errors[0].toStdString().find(file.string()), std::string::npos);
     EXPECT_FALSE(BusyCursorShown());
-    EXPECT_FALSE(form().mmSave->isEnabled());
+    EXPECT_FALSE(Action("mmSave")->isEnabled());
 }
 
 TEST_F(GroupDataWindow, CancelledDialogsChangeNothing) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     const std::vector<std::string> report = ReportText();
-    form().mmGroupData->trigger();
-    form().mmSaveData->trigger();
-    EXPECT_TRUE(form().EditNames[0]->isVisible());
+    Action("mmGroupData")->trigger();
+    Action("mmSaveData")->trigger();
+    EXPECT_TRUE(NameField(0)->isVisible());
     EXPECT_EQ(ReportText(), report);
     EXPECT_FALSE(BusyCursorShown());
     EXPECT_TRUE(std::filesystem::is_empty(ProgramFolder() / "Data"));

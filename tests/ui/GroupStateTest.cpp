@@ -90,7 +90,7 @@ protected:
             OpenThroughDialog(PathOf(load) / "aPair.cry");
         } else {
             dialogs_.answers.push_back(TextOf(PathOf(load)));
-            form_->mmGroupData->trigger();
+            Action("mmGroupData")->trigger();
         }
     }
 
@@ -124,16 +124,16 @@ TEST_P(LoadSequence, ShowsAndAnalysesOnlyTheLastGroup) {
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
     const Load last = GetParam().loads.back();
     const Expected counts = CountsOf(last);
-    EXPECT_EQ(form().ceExNum->text(), QString::number(counts.m));
-    EXPECT_EQ(form().ceObNum->text(), QString::number(counts.n));
-    EXPECT_EQ(form().laExNum->text(), QString::number(counts.m));
-    EXPECT_EQ(form().laObNum->text(), QString::number(counts.n));
+    EXPECT_EQ(Field("ceExNum")->text(), QString::number(counts.m));
+    EXPECT_EQ(Field("ceObNum")->text(), QString::number(counts.n));
+    EXPECT_EQ(Control<QLabel>("laExNum")->text(), QString::number(counts.m));
+    EXPECT_EQ(Control<QLabel>("laObNum")->text(), QString::number(counts.n));
     EXPECT_EQ(form().State().m, counts.m);
     EXPECT_EQ(form().State().n, counts.n);
 
     // The report, codes included, is the one the command line makes of the same group.
-    form().mmAnalysis->trigger();
-    EXPECT_EQ(form().meResult->toPlainText().toStdString(), CommandLineReport(last));
+    Action("mmAnalysis")->trigger();
+    EXPECT_EQ(ReportArea()->toPlainText().toStdString(), CommandLineReport(last));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,37 +167,37 @@ protected:
             const std::filesystem::path file = ProgramFolder() / "Data" / "bad.cry";
             fixtures::WriteBytes(file, "not letters at all");
             dialogs_.answers.push_back(TextOf(file));
-            form_->mmGroupData->trigger();
+            Action("mmGroupData")->trigger();
         }
     }
 };
 
 TEST_P(FailedLoad, StopsEveryAnalysisUntilAGroupLoadsWhole) {
     Do(Load::OpenG7);
-    const std::string report = form().meResult->toPlainText().toStdString();
+    const std::string report = ReportArea()->toPlainText().toStdString();
     Fail();
     ASSERT_EQ(messages_.errors.size(), 1u);
     EXPECT_FALSE(form().GroupLoaded());
     QSignalSpy finished(&form(), &TForm1::analysisFinished);
 
-    form().mmAnalysis->trigger();
+    Action("mmAnalysis")->trigger();
     EXPECT_EQ(form().StatusText(1), IncompleteGroupText);
-    EXPECT_EQ(form().meResult->toPlainText().toStdString(), report);
-    form().meResult->clear();
-    QTest::mouseClick(form().bbValueExtrim, Qt::LeftButton);
+    EXPECT_EQ(ReportArea()->toPlainText().toStdString(), report);
+    ReportArea()->clear();
+    QTest::mouseClick(Control<QPushButton>("bbValueExtrim"), Qt::LeftButton);
     EXPECT_EQ(form().StatusText(1), IncompleteGroupText);
-    EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
+    EXPECT_TRUE(ReportArea()->toPlainText().isEmpty());
     EXPECT_EQ(finished.count(), 0);
 
     // A cancelled Open loads nothing, so it analyses nothing either.
-    form().mmOpen->trigger();
+    Action("mmOpen")->trigger();
     EXPECT_EQ(finished.count(), 0);
-    EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
+    EXPECT_TRUE(ReportArea()->toPlainText().isEmpty());
 
     Do(Load::OpenH2);
     EXPECT_TRUE(form().GroupLoaded());
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(form().meResult->toPlainText().toStdString(), CommandLineReport(Load::OpenH2));
+    EXPECT_EQ(ReportArea()->toPlainText().toStdString(), CommandLineReport(Load::OpenH2));
 }
 
 INSTANTIATE_TEST_SUITE_P(GroupWindow, FailedLoad,

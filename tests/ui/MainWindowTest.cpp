@@ -33,10 +33,10 @@ const QString InstructionText = "Для просмотра Ф.И.О. экспе�
 const QString NameLengthText = "Длина имен экспертов в таблицах - 9 символов.";
 
 bool FontCommandsEnabled(const TForm1& form) {
-    return form.mmFSizeMn->isEnabled() && form.mmFSizePl->isEnabled();
+    return Child<QAction>(form, "mmFSizeMn")->isEnabled() && Child<QAction>(form, "mmFSizePl")->isEnabled();
 }
 bool FontCommandsDisabled(const TForm1& form) {
-    return !form.mmFSizeMn->isEnabled() && !form.mmFSizePl->isEnabled();
+    return !Child<QAction>(form, "mmFSizeMn")->isEnabled() && !Child<QAction>(form, "mmFSizePl")->isEnabled();
 }
 
 using MainWindow = WindowTest;
@@ -52,46 +52,47 @@ void ExpectRunRefusal(const QString& status, const std::vector<std::string>& par
 }
 
 TEST_F(MainWindow, StartsWithOnlyOpenAvailableAndNothingShown) {
-    EXPECT_TRUE(form().mmOpen->isEnabled());
-    EXPECT_FALSE(form().mmSave->isEnabled());
+    EXPECT_TRUE(Action("mmOpen")->isEnabled());
+    EXPECT_FALSE(Action("mmSave")->isEnabled());
     EXPECT_TRUE(FontCommandsDisabled(form()));
-    for (const QGroupBox* box : {form().gbValueExtrim, form().gbNum, form().gbNum1}) {
+    for (const QGroupBox* box :
+         {Control<QGroupBox>("gbValueExtrim"), Control<QGroupBox>("gbNum"), Control<QGroupBox>("gbNum1")}) {
         EXPECT_FALSE(box->isVisible()) << box->objectName().toStdString();
     }
     for (int r = 0; r < TForm1::RowCount; ++r) {
-        EXPECT_FALSE(form().EditNames[r]->isVisible());
-        EXPECT_FALSE(form().EditAnswers[r]->isVisible());
+        EXPECT_FALSE(NameField(r)->isVisible());
+        EXPECT_FALSE(AnswerField(r)->isVisible());
         EXPECT_EQ(form().Row(r), ExpertRow{});
     }
-    EXPECT_FALSE(form().meResult->isVisible());
-    EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
-    EXPECT_EQ(form().meResult->property("tag").toInt(), 0);
-    EXPECT_EQ(form().meResult->font().pointSize(), 11);
-    EXPECT_EQ(form().seValueExtrim->value(), 1.96);
-    EXPECT_TRUE(form().ceExNum->text().isEmpty());
-    EXPECT_TRUE(form().ceObNum->text().isEmpty());
-    EXPECT_EQ(form().edCodeGroup->text(), "Код группы");
+    EXPECT_FALSE(ReportArea()->isVisible());
+    EXPECT_EQ(ReportArea()->height(), TForm1::ShortReportHeight);
+    EXPECT_EQ(ReportArea()->property("tag").toInt(), 0);
+    EXPECT_EQ(ReportArea()->font().pointSize(), 11);
+    EXPECT_EQ(Control<DecimalSpinEdit>("seValueExtrim")->value(), 1.96);
+    EXPECT_TRUE(Field("ceExNum")->text().isEmpty());
+    EXPECT_TRUE(Field("ceObNum")->text().isEmpty());
+    EXPECT_EQ(Field("edCodeGroup")->text(), "Код группы");
     EXPECT_EQ(form().StatusText(0), "Max N экспер. = 15");
     EXPECT_EQ(form().StatusText(1), "");
     EXPECT_EQ(form().windowTitle(), "ZEVO.Pair - Анализ экспертных оценок (парные сравнения)");
     EXPECT_EQ(form().ProgramFolder(), ProgramFolder());
 
     // Open, Save and the two Font commands come first on the bar itself, each with its picture.
-    const QList<QAction*> items = form().MainMenu1->actions();
+    const QList<QAction*> items = form().menuBar()->actions();
     ASSERT_GE(items.size(), 4);
     const std::vector<QString> captions = {"Open", "Save", "Font", "Font"};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(items[k]->text(), captions[static_cast<std::size_t>(k)]);
         EXPECT_FALSE(items[k]->icon().isNull());
     }
-    EXPECT_EQ(items[0], form().mmOpen);
-    EXPECT_EQ(items[3], form().mmFSizePl);
+    EXPECT_EQ(items[0], Action("mmOpen"));
+    EXPECT_EQ(items[3], Action("mmFSizePl"));
 
     // Back to front: the outlier box, the group box, the counts box, the report area, then the rows.
-    EXPECT_LT(StackPosition(form().gbValueExtrim), StackPosition(form().gbNum));
-    EXPECT_LT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
-    EXPECT_LT(StackPosition(form().gbNum1), StackPosition(form().meResult));
-    EXPECT_LT(StackPosition(form().meResult), StackPosition(form().EditNames[0]));
+    EXPECT_LT(StackPosition(Control<QGroupBox>("gbValueExtrim")), StackPosition(Control<QGroupBox>("gbNum")));
+    EXPECT_LT(StackPosition(Control<QGroupBox>("gbNum")), StackPosition(Control<QGroupBox>("gbNum1")));
+    EXPECT_LT(StackPosition(Control<QGroupBox>("gbNum1")), StackPosition(ReportArea()));
+    EXPECT_LT(StackPosition(ReportArea()), StackPosition(NameField(0)));
 }
 
 TEST_F(MainWindow, OpenLoadsTheGroupAndShowsItsReport) {
@@ -113,12 +114,12 @@ TEST_F(MainWindow, OpenLoadsTheGroupAndShowsItsReport) {
     EXPECT_EQ(form().Row(1), (ExpertRow{"Петров П.П.", 23, "06.11.2012", "101101"}));
     EXPECT_EQ(form().Row(2), (ExpertRow{"Сидорова А.Б.", 5, "07.11.2012", "011110"}));
     for (int r = 0; r < TForm1::RowCount; ++r) {
-        EXPECT_EQ(form().EditNames[r]->isVisible(), r < 3) << r;
-        EXPECT_FALSE(form().EditAnswers[r]->isVisible()) << r;
+        EXPECT_EQ(NameField(r)->isVisible(), r < 3) << r;
+        EXPECT_FALSE(AnswerField(r)->isVisible()) << r;
     }
-    EXPECT_EQ(form().ceExNum->text(), "3");
-    EXPECT_EQ(form().ceObNum->text(), "4");
-    EXPECT_EQ(form().edCodeGroup->text(), "G7");
+    EXPECT_EQ(Field("ceExNum")->text(), "3");
+    EXPECT_EQ(Field("ceObNum")->text(), "4");
+    EXPECT_EQ(Field("edCodeGroup")->text(), "G7");
     EXPECT_EQ(form().State().m, 3);
     EXPECT_EQ(form().State().n, 4);
     EXPECT_EQ(form().State().L, 6);
@@ -138,14 +139,14 @@ TEST_F(MainWindow, OpenLoadsTheGroupAndShowsItsReport) {
               std::vector<std::string>(expected.Lines().begin() + 1, expected.Lines().end()));
     EXPECT_NE(shown[0].find("для группы: G7  Дата: "), std::string::npos) << shown[0];
 
-    EXPECT_TRUE(form().meResult->isVisible());
-    EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
-    EXPECT_EQ(form().meResult->property("tag").toInt(), 1);
-    EXPECT_GT(StackPosition(form().meResult), StackPosition(form().EditAnswers[14]));
-    EXPECT_TRUE(form().gbNum1->isVisible());
-    EXPECT_FALSE(form().gbNum->isVisible());
-    EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
-    EXPECT_TRUE(form().mmSave->isEnabled());
+    EXPECT_TRUE(ReportArea()->isVisible());
+    EXPECT_EQ(ReportArea()->height(), TForm1::TallReportHeight);
+    EXPECT_EQ(ReportArea()->property("tag").toInt(), 1);
+    EXPECT_GT(StackPosition(ReportArea()), StackPosition(AnswerField(14)));
+    EXPECT_TRUE(Control<QGroupBox>("gbNum1")->isVisible());
+    EXPECT_FALSE(Control<QGroupBox>("gbNum")->isVisible());
+    EXPECT_GT(StackPosition(Control<QGroupBox>("gbNum")), StackPosition(Control<QGroupBox>("gbNum1")));
+    EXPECT_TRUE(Action("mmSave")->isEnabled());
     EXPECT_TRUE(FontCommandsEnabled(form()));
     EXPECT_EQ(form().StatusText(1), NameLengthText);
 }
@@ -162,21 +163,21 @@ TEST_F(MainWindow, OpenOfAGroupTheRunRefusesLeavesTheClearedReport) {
     EXPECT_TRUE(messages_.errors.empty());
     EXPECT_EQ(form().State().n, 5);
     EXPECT_EQ(form().State().L, 10);
-    EXPECT_TRUE(form().meResult->isVisible());
-    EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
-    EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
+    EXPECT_TRUE(ReportArea()->isVisible());
+    EXPECT_TRUE(ReportArea()->toPlainText().isEmpty());
+    EXPECT_EQ(ReportArea()->height(), TForm1::ShortReportHeight);
     ExpectRunRefusal(form().StatusText(1), {"X", "6", "10"});
     EXPECT_TRUE(FontCommandsEnabled(form()));
 }
 
 TEST_F(MainWindow, CancellingOpenBeforeAnyGroupShowsNothingNew) {
-    form().mmOpen->trigger();
+    Action("mmOpen")->trigger();
 
     EXPECT_EQ(dialogs_.openRequests.size(), 1u);
-    EXPECT_FALSE(form().meResult->isVisible());
-    EXPECT_TRUE(form().meResult->toPlainText().isEmpty());
+    EXPECT_FALSE(ReportArea()->isVisible());
+    EXPECT_TRUE(ReportArea()->toPlainText().isEmpty());
     EXPECT_EQ(form().StatusText(1), "");
-    EXPECT_FALSE(form().mmSave->isEnabled());
+    EXPECT_FALSE(Action("mmSave")->isEnabled());
     EXPECT_TRUE(FontCommandsEnabled(form()));
     EXPECT_FALSE(BusyCursorShown());
     EXPECT_TRUE(messages_.errors.empty());
@@ -185,14 +186,14 @@ TEST_F(MainWindow, CancellingOpenBeforeAnyGroupShowsNothingNew) {
 TEST_F(MainWindow, CancellingOpenAfterAGroupRebuildsItsReport) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
     const std::vector<std::string> report = ReportText();
-    form().meResult->setPlainText("edited by the user");
-    form().mmFSizePl->trigger();
+    ReportArea()->setPlainText("edited by the user");
+    Action("mmFSizePl")->trigger();
 
-    form().mmOpen->trigger();
+    Action("mmOpen")->trigger();
 
     EXPECT_EQ(ReportText(), report);
-    EXPECT_EQ(form().edCodeGroup->text(), "G7");
-    EXPECT_TRUE(form().mmSave->isEnabled());
+    EXPECT_EQ(Field("edCodeGroup")->text(), "G7");
+    EXPECT_TRUE(Action("mmSave")->isEnabled());
     EXPECT_TRUE(FontCommandsEnabled(form()));
     EXPECT_FALSE(BusyCursorShown());
 }
@@ -203,7 +204,7 @@ TEST_F(MainWindow, OpenGroupAtAFolderOrAFileInItOpensThatGroup) {
         RecreateWindow();
         form().OpenGroupAt(argument);
         EXPECT_TRUE(dialogs_.openRequests.empty());
-        EXPECT_EQ(form().edCodeGroup->text(), "G7");
+        EXPECT_EQ(Field("edCodeGroup")->text(), "G7");
         EXPECT_EQ(form().State().m, 3);
         EXPECT_EQ(form().StatusText(1), NameLengthText);
         EXPECT_TRUE(FontCommandsEnabled(form()));
@@ -240,11 +241,11 @@ TEST_P(OpenFailure, KeepsTheRowsReadSoFarAndChangesNothingElse) {
     EXPECT_TRUE(FontCommandsDisabled(form()));
     // The first row holds the new group's first expert; counts, names, group code and report stay.
     EXPECT_EQ(form().Row(0), (ExpertRow{"Новый", 41, "01.02.2013", "000000"}));
-    EXPECT_TRUE(form().EditNames[0]->isVisible());
-    EXPECT_EQ(form().EditNames[1]->isVisible(), GetParam().secondRowNameShown);
-    EXPECT_FALSE(form().EditNames[2]->isVisible());
-    EXPECT_EQ(form().ceExNum->text(), "3");
-    EXPECT_EQ(form().edCodeGroup->text(), "G7");
+    EXPECT_TRUE(NameField(0)->isVisible());
+    EXPECT_EQ(NameField(1)->isVisible(), GetParam().secondRowNameShown);
+    EXPECT_FALSE(NameField(2)->isVisible());
+    EXPECT_EQ(Field("ceExNum")->text(), "3");
+    EXPECT_EQ(Field("edCodeGroup")->text(), "G7");
     EXPECT_EQ(form().State().m, 3);
     EXPECT_EQ(form().State().n, earlierN);
     EXPECT_EQ(form().State().ObjectNames[0], TestObjects[0]);
@@ -288,18 +289,18 @@ TEST_F(MainWindow, OpenOfAFolderWithoutAnswerFilesIsRefused) {
 
     ASSERT_EQ(messages_.errors.size(), 1u);
     EXPECT_TRUE(FontCommandsDisabled(form()));
-    EXPECT_FALSE(form().meResult->isVisible());
-    EXPECT_FALSE(form().mmSave->isEnabled());
+    EXPECT_FALSE(ReportArea()->isVisible());
+    EXPECT_FALSE(Action("mmSave")->isEnabled());
     EXPECT_FALSE(BusyCursorShown());
 }
 
 TEST_F(MainWindow, SaveWritesTheEditedReportInWindows1251WithCrLf) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
-    form().meResult->setPlainText("Отчет, исправленный\n\nпользователем");
+    ReportArea()->setPlainText("Отчет, исправленный\n\nпользователем");
     const std::filesystem::path target = ProgramFolder() / "Results" / "mine.rtf";
     dialogs_.answers.push_back(TextOf(target));
 
-    form().mmSave->trigger();
+    Action("mmSave")->trigger();
 
     ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
     const FileDialogRequest& request = dialogs_.saveRequests[0];
@@ -328,13 +329,13 @@ TEST_P(SaveOfUnencodable, AsksFirstNamingTheCount) {
     for (int k = 0; k < GetParam().count; ++k) {
         text += k % 2 == 0 ? "ā" : "😀";
     }
-    form().meResult->setPlainText(text);
+    ReportArea()->setPlainText(text);
     const std::filesystem::path target = ProgramFolder() / "Results" / "mine.rtf";
 
     for (const bool yes : {false, true}) {
         dialogs_.answers.push_back(TextOf(target));
         messages_.confirmations.push_back(yes);
-        form().mmSave->trigger();
+        Action("mmSave")->trigger();
     }
 
     ASSERT_EQ(messages_.questions.size(), 2u);
@@ -360,10 +361,10 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, SaveOfUnencodable,
 
 TEST_F(MainWindow, SaveOfAReportWindows1251HoldsAsksNothing) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
-    form().meResult->setPlainText("Ёлки, € и № - всё есть? Да?");
+    ReportArea()->setPlainText("Ёлки, € и № - всё есть? Да?");
     const std::filesystem::path target = ProgramFolder() / "Results" / "mine.rtf";
     dialogs_.answers.push_back(TextOf(target));
-    form().mmSave->trigger();
+    Action("mmSave")->trigger();
     EXPECT_TRUE(messages_.questions.empty());
     EXPECT_EQ(fixtures::ReadBytes(target), Utf8ToWindows1251("Ёлки, € и № - всё есть? Да?\r\n"));
 }
@@ -374,7 +375,7 @@ TEST_F(MainWindow, SaveWritesTheBytesOfTheCommandLineReport) {
     OpenThroughDialog(sample / "AlekseevPair.cry");
     const std::filesystem::path saved = ProgramFolder() / "Results" / "window.rtf";
     dialogs_.answers.push_back(TextOf(saved));
-    form().mmSave->trigger();
+    Action("mmSave")->trigger();
     ASSERT_TRUE(messages_.errors.empty());
 
     const std::filesystem::path written = ProgramFolder() / "Results" / "cli.txt";
@@ -389,10 +390,10 @@ TEST_F(MainWindow, SaveWritesTheBytesOfTheCommandLineReport) {
 
 TEST_F(MainWindow, SaveProposesTheGroupCodeOfTheLastRun) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
-    form().edCodeGroup->setText("Renamed");
-    form().mmSave->trigger();
-    form().mmAnalysis->trigger();
-    form().mmSave->trigger();
+    Field("edCodeGroup")->setText("Renamed");
+    Action("mmSave")->trigger();
+    Action("mmAnalysis")->trigger();
+    Action("mmSave")->trigger();
 
     ASSERT_EQ(dialogs_.saveRequests.size(), 2u);
     EXPECT_EQ(PathOf(dialogs_.saveRequests[0].fileName), ProgramFolder() / "Results" / "G7 Pair.rtf");
@@ -406,7 +407,7 @@ TEST_F(MainWindow, SaveThatCannotWriteSaysWhichFile) {
     dialogs_.answers.push_back(TextOf(target));
     const std::vector<std::string> report = ReportText();
 
-    form().mmSave->trigger();
+    Action("mmSave")->trigger();
 
     ASSERT_EQ(messages_.errors.size(), 1u);
     EXPECT_NE(messages_.errors[0].toStdString().find(target.string()), std::string::npos)
@@ -417,47 +418,47 @@ TEST_F(MainWindow, SaveThatCannotWriteSaysWhichFile) {
 
 TEST_F(MainWindow, FontSizeStaysWithinTwoAndFortyEightPoints) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
-    form().meResult->selectAll();
-    form().mmFSizeMn->trigger();
-    EXPECT_EQ(form().meResult->font().pointSize(), 10);
-    EXPECT_FALSE(form().meResult->textCursor().hasSelection());
+    ReportArea()->selectAll();
+    Action("mmFSizeMn")->trigger();
+    EXPECT_EQ(ReportArea()->font().pointSize(), 10);
+    EXPECT_FALSE(ReportArea()->textCursor().hasSelection());
 
     for (int k = 0; k < 20; ++k) {
-        form().mmFSizeMn->trigger();
+        Action("mmFSizeMn")->trigger();
     }
-    EXPECT_EQ(form().meResult->font().pointSize(), 2);
+    EXPECT_EQ(ReportArea()->font().pointSize(), 2);
     for (int k = 0; k < 60; ++k) {
-        form().mmFSizePl->trigger();
+        Action("mmFSizePl")->trigger();
     }
-    EXPECT_EQ(form().meResult->font().pointSize(), 48);
+    EXPECT_EQ(ReportArea()->font().pointSize(), 48);
 }
 
 TEST_F(MainWindow, ZoomTwiceReturnsTheReportAreaToItsHeight) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
-    form().mmZoom->trigger();
-    EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
-    EXPECT_EQ(form().meResult->property("tag").toInt(), 0);
-    EXPECT_GT(StackPosition(form().gbNum), StackPosition(form().gbNum1));
+    Action("mmZoom")->trigger();
+    EXPECT_EQ(ReportArea()->height(), TForm1::ShortReportHeight);
+    EXPECT_EQ(ReportArea()->property("tag").toInt(), 0);
+    EXPECT_GT(StackPosition(Control<QGroupBox>("gbNum")), StackPosition(Control<QGroupBox>("gbNum1")));
 
-    form().mmZoom->trigger();
-    EXPECT_EQ(form().meResult->height(), TForm1::TallReportHeight);
-    EXPECT_EQ(form().meResult->property("tag").toInt(), 1);
-    EXPECT_LT(StackPosition(form().gbNum), StackPosition(form().gbValueExtrim));
+    Action("mmZoom")->trigger();
+    EXPECT_EQ(ReportArea()->height(), TForm1::TallReportHeight);
+    EXPECT_EQ(ReportArea()->property("tag").toInt(), 1);
+    EXPECT_LT(StackPosition(Control<QGroupBox>("gbNum")), StackPosition(Control<QGroupBox>("gbValueExtrim")));
 }
 
 TEST_F(MainWindow, ClickOnANameShowsNameCodeAndDate) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
-    QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
+    QTest::mouseClick(NameField(0), Qt::LeftButton);
     EXPECT_EQ(form().StatusText(1), "Иванов И.И. Код: 17 Дата: 05.11.2012");
 
     // The name as edited counts.
-    form().EditNames[1]->setText("Петров");
-    QTest::mouseClick(form().EditNames[1], Qt::LeftButton);
+    NameField(1)->setText("Петров");
+    QTest::mouseClick(NameField(1), Qt::LeftButton);
     EXPECT_EQ(form().StatusText(1), "Петров Код: 23 Дата: 06.11.2012");
 }
 
 TEST_F(MainWindow, AnswerTemplateTakesOnlyZerosAndOnes) {
-    QLineEdit* field = form().EditAnswer;
+    QLineEdit* field = Field("EditAnswer");
     field->setText("1");
     field->end(false);
     QTest::keyClicks(field, "0a1 2.");
@@ -468,7 +469,7 @@ TEST_F(MainWindow, AnswerTemplateTakesOnlyZerosAndOnes) {
     QTest::keyClick(field, '0');
     EXPECT_EQ(field->text(), "1001");
     // The rows' answer fields are read-only and have no filter.
-    EXPECT_TRUE(form().EditAnswers[0]->isReadOnly());
+    EXPECT_TRUE(AnswerField(0)->isReadOnly());
 }
 
 struct SpinCase {
@@ -483,7 +484,7 @@ void PrintTo(const SpinCase& param, std::ostream* out) {
 class OutlierFactor : public WindowTest, public ::testing::WithParamInterface<SpinCase> {};
 
 TEST_P(OutlierFactor, TypedTextBecomesAValueOfTheRange) {
-    DecimalSpinEdit* spin = form().seValueExtrim;
+    DecimalSpinEdit* spin = Control<DecimalSpinEdit>("seValueExtrim");
     spin->selectAll();
     QTest::keyClick(spin, Qt::Key_Delete);
     QTest::keyClicks(spin, GetParam().typed);
@@ -500,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, OutlierFactor,
                          });
 
 TEST_F(MainWindow, OutlierFactorStepsByAHundredthWithinOneToThree) {
-    DecimalSpinEdit* spin = form().seValueExtrim;
+    DecimalSpinEdit* spin = Control<DecimalSpinEdit>("seValueExtrim");
     spin->stepUp();
     EXPECT_DOUBLE_EQ(spin->value(), 1.97);
     spin->setValue(3.0);
@@ -512,23 +513,23 @@ TEST_F(MainWindow, OutlierFactorStepsByAHundredthWithinOneToThree) {
 
 TEST_F(MainWindow, RunOfAGroupThatDoesNotValidateChangesNothingButSaysWhy) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
-    form().mmZoom->trigger();
-    QTest::mouseClick(form().EditNames[0], Qt::LeftButton);
+    Action("mmZoom")->trigger();
+    QTest::mouseClick(NameField(0), Qt::LeftButton);
     const std::vector<std::string> report = ReportText();
-    form().EditAnswers[1]->setText("10110");
+    AnswerField(1)->setText("10110");
 
-    form().mmAnalysis->trigger();
+    Action("mmAnalysis")->trigger();
 
     EXPECT_EQ(ReportText(), report);
     ExpectRunRefusal(form().StatusText(1), {"Петров П.П.", "5", "6"});
-    EXPECT_EQ(form().meResult->height(), TForm1::ShortReportHeight);
+    EXPECT_EQ(ReportArea()->height(), TForm1::ShortReportHeight);
     EXPECT_TRUE(FontCommandsEnabled(form()));
 }
 
 TEST_F(MainWindow, WideReportsAndAWindowSmallerThanTheLayoutScroll) {
     // Lines of the large sample run to 163 characters, wider than the report area.
     OpenThroughDialog(fixtures::SourceDir() / "examples" / "Groups" / "Energy15" / "AlekseevPair.cry");
-    const QScrollBar* across = form().meResult->horizontalScrollBar();
+    const QScrollBar* across = ReportArea()->horizontalScrollBar();
     EXPECT_TRUE(across->isVisible());
     EXPECT_GT(across->maximum(), 0);
 
@@ -541,10 +542,10 @@ TEST_F(MainWindow, WideReportsAndAWindowSmallerThanTheLayoutScroll) {
     EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
     // Nothing is squeezed: the report area keeps its place and size, the rows theirs.
-    EXPECT_EQ(form().meResult->geometry(), QRect(152, 4, 865, TForm1::TallReportHeight));
-    EXPECT_EQ(form().EditAnswers[14]->geometry().bottom(), 135 + 38 * 14 + 26);
-    EXPECT_GE(form().ClientArea()->width(), form().meResult->geometry().right());
-    EXPECT_GE(form().ClientArea()->height(), form().meResult->geometry().bottom());
+    EXPECT_EQ(ReportArea()->geometry(), QRect(152, 4, 865, TForm1::TallReportHeight));
+    EXPECT_EQ(AnswerField(14)->geometry().bottom(), 135 + 38 * 14 + 26);
+    EXPECT_GE(form().ClientArea()->width(), ReportArea()->geometry().right());
+    EXPECT_GE(form().ClientArea()->height(), ReportArea()->geometry().bottom());
 
     // A window larger than the layout shows it whole.
     form().resize(1280, 900);
@@ -555,22 +556,22 @@ TEST_F(MainWindow, WideReportsAndAWindowSmallerThanTheLayoutScroll) {
 
 TEST_F(MainWindow, TabMovesTheFocusOutOfTheReportAndTypesNothing) {
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
-    const QString report = form().meResult->toPlainText();
+    const QString report = ReportArea()->toPlainText();
     QApplication::setActiveWindow(&form());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
-        form().meResult->setFocus();
-        ASSERT_TRUE(form().meResult->hasFocus());
-        QTest::keyClick(form().meResult, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-        EXPECT_FALSE(form().meResult->hasFocus()) << key;
+        ReportArea()->setFocus();
+        ASSERT_TRUE(ReportArea()->hasFocus());
+        QTest::keyClick(ReportArea(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_FALSE(ReportArea()->hasFocus()) << key;
         EXPECT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(form().meResult->toPlainText(), report);
+        EXPECT_EQ(ReportArea()->toPlainText(), report);
     }
 }
 
 TEST_F(MainWindow, AnalysisFinishedComesAfterEveryRunThatEndsWell) {
     QSignalSpy finished(&form(), &TForm1::analysisFinished);
-    form().mmOpen->trigger(); // cancelled before any group: no run
+    Action("mmOpen")->trigger(); // cancelled before any group: no run
     EXPECT_EQ(finished.count(), 0);
     EXPECT_FALSE(form().GroupLoaded());
 
@@ -582,10 +583,10 @@ TEST_F(MainWindow, AnalysisFinishedComesAfterEveryRunThatEndsWell) {
     EXPECT_EQ(form().LoadedRows().size(), 3u);
     EXPECT_EQ(form().LoadedRows()[1], form().Row(1));
 
-    form().mmAnalysis->trigger();
+    Action("mmAnalysis")->trigger();
     EXPECT_EQ(finished.count(), 2);
-    form().EditAnswers[1]->setText("10110");
-    form().mmAnalysis->trigger();
+    AnswerField(1)->setText("10110");
+    Action("mmAnalysis")->trigger();
     EXPECT_EQ(finished.count(), 2);
 }
 

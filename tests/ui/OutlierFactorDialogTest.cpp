@@ -37,24 +37,24 @@ protected:
 };
 
 TEST_F(FactorDialog, IsAvailableWhileAGroupIsLoaded) {
-    EXPECT_FALSE(form().mmOutlierFactor->isEnabled());
-    EXPECT_EQ(form().mmOutlierFactor->text(), "Коэффициент выбросов…");
-    EXPECT_TRUE(form().mmReport->actions().contains(form().mmOutlierFactor));
+    EXPECT_FALSE(Action("mmOutlierFactor")->isEnabled());
+    EXPECT_EQ(Action("mmOutlierFactor")->text(), "Коэффициент выбросов…");
+    EXPECT_TRUE(Menu("mmReport")->actions().contains(Action("mmOutlierFactor")));
 
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
-    EXPECT_TRUE(form().mmOutlierFactor->isEnabled());
+    EXPECT_TRUE(Action("mmOutlierFactor")->isEnabled());
 
     const std::filesystem::path broken = ProgramFolder() / "Groups" / "Broken";
     std::filesystem::create_directories(broken / "aPair.cry");
     OpenThroughDialog(broken / "x.cry");
-    EXPECT_FALSE(form().mmOutlierFactor->isEnabled());
+    EXPECT_FALSE(Action("mmOutlierFactor")->isEnabled());
 
     OpenThroughDialog(ProgramFolder() / "Groups" / "G7" / "A2Pair.cry");
     dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
-    form().mmSaveData->trigger();
+    Action("mmSaveData")->trigger();
     dialogs_.answers.push_back(TextOf(ProgramFolder() / "Data" / "G7.cry"));
-    form().mmGroupData->trigger();
-    EXPECT_TRUE(form().mmOutlierFactor->isEnabled());
+    Action("mmGroupData")->trigger();
+    EXPECT_TRUE(Action("mmOutlierFactor")->isEnabled());
 }
 
 struct FactorCase {
@@ -74,7 +74,8 @@ TEST_P(FactorTyped, RunsTheAnalysisWithTheFactorOfTheFieldRules) {
     QSignalSpy finished(&form(), &TForm1::analysisFinished);
     // The boxes and the report area from back to front.
     const auto stacking = [this] {
-        std::vector<QWidget*> order = {form().gbValueExtrim, form().gbNum, form().gbNum1, form().meResult};
+        std::vector<QWidget*> order = {Control<QGroupBox>("gbValueExtrim"), Control<QGroupBox>("gbNum"),
+                                       Control<QGroupBox>("gbNum1"), ReportArea()};
         std::sort(order.begin(), order.end(),
                   [](QWidget* a, QWidget* b) { return StackPosition(a) < StackPosition(b); });
         return order;
@@ -82,12 +83,12 @@ TEST_P(FactorTyped, RunsTheAnalysisWithTheFactorOfTheFieldRules) {
     const std::vector<QWidget*> before = stacking();
 
     FactorDialogAnswer answer(GetParam().typed, true);
-    form().mmOutlierFactor->trigger();
+    Action("mmOutlierFactor")->trigger();
 
     ASSERT_EQ(answer.offered, std::vector<double>{1.96});
-    EXPECT_DOUBLE_EQ(form().seValueExtrim->value(), GetParam().factor);
+    EXPECT_DOUBLE_EQ(Control<DecimalSpinEdit>("seValueExtrim")->value(), GetParam().factor);
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(form().meResult->toPlainText().toStdString(), CommandLineReport(GetParam().commandLineFactor));
+    EXPECT_EQ(ReportArea()->toPlainText().toStdString(), CommandLineReport(GetParam().commandLineFactor));
     EXPECT_EQ(stacking(), before);
 }
 
@@ -103,21 +104,21 @@ TEST_F(FactorDialog, OffersTheCurrentFactorAndCancelChangesNothing) {
     OpenThroughDialog(Sample() / "AlekseevPair.cry");
     {
         FactorDialogAnswer answer("2,5", true);
-        form().mmOutlierFactor->trigger();
+        Action("mmOutlierFactor")->trigger();
     }
-    const std::string report = form().meResult->toPlainText().toStdString();
+    const std::string report = ReportArea()->toPlainText().toStdString();
     QSignalSpy finished(&form(), &TForm1::analysisFinished);
 
     FactorDialogAnswer cancel("1,1", false);
-    form().mmOutlierFactor->trigger();
+    Action("mmOutlierFactor")->trigger();
 
     EXPECT_EQ(cancel.offered, std::vector<double>{2.5});
-    EXPECT_DOUBLE_EQ(form().seValueExtrim->value(), 2.5);
+    EXPECT_DOUBLE_EQ(Control<DecimalSpinEdit>("seValueExtrim")->value(), 2.5);
     EXPECT_EQ(finished.count(), 0);
-    EXPECT_EQ(form().meResult->toPlainText().toStdString(), report);
+    EXPECT_EQ(ReportArea()->toPlainText().toStdString(), report);
     // F9 goes on with the factor the dialog set.
-    form().mmAnalysis->trigger();
-    EXPECT_EQ(form().meResult->toPlainText().toStdString(), CommandLineReport("2.5"));
+    Action("mmAnalysis")->trigger();
+    EXPECT_EQ(ReportArea()->toPlainText().toStdString(), CommandLineReport("2.5"));
 }
 
 } // namespace

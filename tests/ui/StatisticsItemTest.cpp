@@ -22,8 +22,8 @@ bool HasStatistics(const std::vector<std::string>& lines) {
 }
 
 TEST_F(WindowTest, TheSignificanceTestsFollowTheReportWhileTheItemIsChecked) {
-    ASSERT_TRUE(form_->mmStatistics->isCheckable());
-    EXPECT_FALSE(form_->mmStatistics->isChecked());
+    ASSERT_TRUE(Action("mmStatistics")->isCheckable());
+    EXPECT_FALSE(Action("mmStatistics")->isChecked());
 
     OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
     const std::vector<std::string> plain = ReportText();
@@ -31,8 +31,8 @@ TEST_F(WindowTest, TheSignificanceTestsFollowTheReportWhileTheItemIsChecked) {
     EXPECT_FALSE(HasStatistics(plain));
 
     // Checking the item shows the tests at once, after the unchanged report.
-    ClickThroughMenu(form_->mmStatistics);
-    EXPECT_TRUE(form_->mmStatistics->isChecked());
+    ClickThroughMenu(Action("mmStatistics"));
+    EXPECT_TRUE(Action("mmStatistics")->isChecked());
     const std::vector<std::string> withTests = ReportText();
     ASSERT_GT(withTests.size(), plain.size());
     EXPECT_TRUE(HasStatistics(withTests));
@@ -41,16 +41,16 @@ TEST_F(WindowTest, TheSignificanceTestsFollowTheReportWhileTheItemIsChecked) {
     EXPECT_TRUE(form_->LastResults()->statistics.has_value());
 
     // Every later run keeps them, until the item is unchecked again.
-    form_->mmAnalysis->trigger();
+    Action("mmAnalysis")->trigger();
     EXPECT_EQ(ReportText(), withTests);
-    ClickThroughMenu(form_->mmStatistics);
-    EXPECT_FALSE(form_->mmStatistics->isChecked());
+    ClickThroughMenu(Action("mmStatistics"));
+    EXPECT_FALSE(Action("mmStatistics")->isChecked());
     EXPECT_EQ(ReportText(), plain);
 }
 
 TEST_F(WindowTest, CheckingTheSignificanceTestsWithoutAGroupShowsNothing) {
-    ClickThroughMenu(form_->mmStatistics);
-    EXPECT_TRUE(form_->mmStatistics->isChecked());
+    ClickThroughMenu(Action("mmStatistics"));
+    EXPECT_TRUE(Action("mmStatistics")->isChecked());
     EXPECT_TRUE(ReportText().empty());
     EXPECT_EQ(form_->LastResults(), nullptr);
 }

@@ -71,11 +71,11 @@ std::filesystem::path WindowTest::WriteTestGroup(const std::string& code) {
 
 void WindowTest::OpenThroughDialog(const std::filesystem::path& chosenFile) {
     dialogs_.answers.push_back(TextOf(chosenFile));
-    form_->mmOpen->trigger();
+    Action("mmOpen")->trigger();
 }
 
 QMenu* WindowTest::MenuOf(const QAction* action) const {
-    for (QAction* item : form_->MainMenu1->actions()) {
+    for (QAction* item : form_->menuBar()->actions()) {
         if (item == action) {
             return nullptr;
         }
@@ -88,7 +88,7 @@ QMenu* WindowTest::MenuOf(const QAction* action) const {
 }
 
 void WindowTest::ClickThroughMenu(QAction* action) {
-    QMenuBar* bar = form_->MainMenu1;
+    QMenuBar* bar = form_->menuBar();
     QMenu* menu = MenuOf(action);
     QAction* onBar = menu != nullptr ? menu->menuAction() : action;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(onBar).center());
@@ -99,7 +99,7 @@ void WindowTest::ClickThroughMenu(QAction* action) {
 }
 
 std::vector<std::string> WindowTest::ReportText() const {
-    return SplitReportText(form_->meResult->toPlainText().toStdString());
+    return SplitReportText(ReportArea()->toPlainText().toStdString());
 }
 
 FactorDialogAnswer::FactorDialogAnswer(QString typed, bool accept)

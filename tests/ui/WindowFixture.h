@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QTimer>
 
@@ -22,6 +25,17 @@ namespace zevo::fakes {
 
 // The three experts of the test group, in the order their files sort: A2, b1, c3.
 extern const std::vector<std::string> TestObjects;
+
+// The child of `parent` with that object name and type; a test that asks for one that is not there
+// stops with the name.
+template <typename T> T* Child(const QObject& parent, const QString& name) {
+    T* child = parent.findChild<T*>(name);
+    if (child == nullptr) {
+        throw std::logic_error("no " + std::string(T::staticMetaObject.className()) + " named " +
+                               name.toStdString());
+    }
+    return child;
+}
 
 // A shown main window over a temporary program folder (with Groups, Data and Results), fake dialogs,
 // message boxes and taskbar, and Russian settings at a fixed moment.
@@ -48,6 +62,16 @@ protected:
 
     const std::filesystem::path& ProgramFolder() const { return program_.path(); }
     TForm1& form() { return *form_; }
+
+    // The window's controls by object name, as a user's tools find them.
+    template <typename T> T* Control(const QString& name) const { return Child<T>(*form_, name); }
+    QAction* Action(const QString& name) const { return Child<QAction>(*form_, name); }
+    QMenu* Menu(const QString& name) const { return Child<QMenu>(*form_, name); }
+    QLineEdit* Field(const QString& name) const { return Child<QLineEdit>(*form_, name); }
+    // The name and answer fields of expert row r (0-based).
+    QLineEdit* NameField(int r) const { return Field(QString("EditName%1").arg(r + 1)); }
+    QLineEdit* AnswerField(int r) const { return Field(QString("EditAnswer%1").arg(r + 1)); }
+    QPlainTextEdit* ReportArea() const { return Child<QPlainTextEdit>(*form_, "meResult"); }
 
     fixtures::TempDir program_;
     std::unique_ptr<LocaleServices> locale_;
