@@ -16,17 +16,6 @@
 #include "core/MessagesCatalogue.inc"
 #endif
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-// windows.h names its own FormatMessage as a macro; ours is meant here.
-#undef FormatMessage
-#endif
 
 namespace zevo {
 namespace {
@@ -145,21 +134,6 @@ std::string_view PluralFormOf(std::string_view forms, std::size_t form) {
 }
 #endif
 
-#ifdef _WIN32
-// Where the environment names no locale: the language of the user's Windows, else (where that cannot be
-// told) the user's locale.
-MessageLanguage WindowsUserLanguage() {
-    if (const LANGID language = GetUserDefaultUILanguage(); language != 0) {
-        return PRIMARYLANGID(language) == LANG_RUSSIAN ? MessageLanguage::Russian : MessageLanguage::English;
-    }
-    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
-    if (GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 2 && (name[0] == L'r' || name[0] == L'R') &&
-        (name[1] == L'u' || name[1] == L'U') && (name[2] == L'-' || name[2] == L'_')) {
-        return MessageLanguage::Russian;
-    }
-    return MessageLanguage::English;
-}
-#endif
 
 // "ru", "ru_RU", "ru_RU.UTF-8", "ru@latin": the language part of a locale name is "ru".
 bool NamesRussian(std::string_view name) {
@@ -178,14 +152,6 @@ MessageLanguage MessageLanguageFromEnvironment() {
         }
     }
     return SystemMessageLanguage();
-}
-
-MessageLanguage SystemMessageLanguage() {
-#ifdef _WIN32
-    return WindowsUserLanguage();
-#else
-    return MessageLanguage::English;
-#endif
 }
 
 void InitMessages(const fs::path& programFolder) {
