@@ -16,7 +16,6 @@
 #include "core/MessagesCatalogue.inc"
 #endif
 
-
 namespace zevo {
 namespace {
 
@@ -133,7 +132,6 @@ std::string_view PluralFormOf(std::string_view forms, std::size_t form) {
     return forms.substr(0, forms.find('\0'));
 }
 #endif
-
 
 // "ru", "ru_RU", "ru_RU.UTF-8", "ru@latin": the language part of a locale name is "ru".
 bool NamesRussian(std::string_view name) {

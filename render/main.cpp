@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
         const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
         if (length > 0 && length < MAX_PATH) {
             qputenv("QT_QPA_FONTDIR",
-                    QFile::encodeName(QString::fromWCharArray(folder, static_cast<qsizetype>(length)) + "\\Fonts"));
+                    QFile::encodeName(QString::fromWCharArray(folder, static_cast<qsizetype>(length)) +
+                                      "\\Fonts"));
         }
     }
 #endif

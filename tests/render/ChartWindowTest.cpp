@@ -207,7 +207,8 @@ TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {
     dialogs_.answers.push_back(TextOf(results / "G7.xlsx"));
     commands_->ExcelAction->trigger();
     EXPECT_TRUE(fixtures::ReadBytes(results / "G7.xlsx").starts_with("PK"));
-    EXPECT_TRUE(QDir::fromNativeSeparators(dialogs_.saveRequests.back().fileName).endsWith("Results/G7.xlsx"));
+    EXPECT_TRUE(
+        QDir::fromNativeSeparators(dialogs_.saveRequests.back().fileName).endsWith("Results/G7.xlsx"));
     dialogs_.answers.push_back(TextOf(results / "G7.pdf"));
     commands_->PdfAction->trigger();
     EXPECT_TRUE(fixtures::ReadBytes(results / "G7.pdf").starts_with("%PDF"));
@@ -227,7 +228,8 @@ TEST_F(ChartMenuTest, SavesTheReportAreaAsAnRtfDocument) {
     ClickThroughMenu(commands_->RtfAction);
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors.back().toStdString();
     EXPECT_EQ(dialogs_.saveRequests.back().title, "Сохранить как документ RTF");
-    EXPECT_TRUE(QDir::fromNativeSeparators(dialogs_.saveRequests.back().fileName).endsWith("Results/G7 Pair (документ).rtf"));
+    EXPECT_TRUE(QDir::fromNativeSeparators(dialogs_.saveRequests.back().fileName)
+                    .endsWith("Results/G7 Pair (документ).rtf"));
     EXPECT_TRUE(dialogs_.saveRequests.back().confirmOverwrite);
     const std::string rtf = fixtures::ReadBytes(results / "G7 документ.rtf");
     EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << rtf.substr(0, 80);

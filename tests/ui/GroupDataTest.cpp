@@ -284,8 +284,9 @@ TEST_F(GroupDataWindow, SaveThatFailsSaysWhichFileAndKeepsTheEarlierOne) {
     ASSERT_EQ(messages_.errors.size(), 1u);
 #endif
     // The name as typed, "/" and all (on Windows the folders before it end in "\\").
-    EXPECT_NE(messages_.errors[0].toStdString().find((ProgramFolder() / "Data" / "earlier.txt/G7.cry").string()),
-              std::string::npos)
+    EXPECT_NE(
+        messages_.errors[0].toStdString().find((ProgramFolder() / "Data" / "earlier.txt/G7.cry").string()),
+        std::string::npos)
         << messages_.errors[0].toStdString();
     EXPECT_EQ(fixtures::ReadBytes(earlier), "earlier");
     EXPECT_EQ(fixtures::ReadBytes(notAFolder), "x");
