@@ -9,37 +9,52 @@ zevo_wineserver() {
 
 zevo_windows_version() { sed -n 's/^project(ZevoPair VERSION \([0-9.]*\).*/\1/p' "$zevo_root/CMakeLists.txt"; }
 
-# zevo_window_screenshot PNG: starts ZEVOPAIRcryAn.exe with the large sample under Wine's X11 driver on
-# a virtual screen (Xvfb), inside Wine's own desktop (explorer /desktop), which draws the window's frame
-# and system menu and has a taskbar (Shell_TrayWnd) as Windows does, waits for the report, and takes a
-# picture of the screen.
-zevo_window_screenshot() {
-    local out=$1
-    rm -f "$out"
+# zevo_window_screenshots FOLDER: starts ZEVOPAIRcryAn.exe with the large sample under Wine's X11 driver
+# on a virtual screen (Xvfb), inside Wine's own desktop (explorer /desktop), which draws the window's
+# frame and system menu and has a taskbar (Shell_TrayWnd) as Windows does; takes pictures of the screen
+# with the report (window-under-wine.png), with the system menu open (window-system-menu-under-wine.png)
+# and with the About box its item opens (window-about-under-wine.png). scripts/windows-window-probe.cpp
+# opens the menu, chooses the item, and checks that the taskbar is hidden and the About box opens.
+zevo_window_screenshots() {
+    local folder=$1 probe_output
+    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static "$zevo_root/scripts/windows-window-probe.cpp" \
+        -o "$folder/window-probe.exe"
+    rm -f "$folder"/window-*under-wine.png
+    probe_output="$folder/window-probe.txt"
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         set -u
         cd "$1/build/windows/bin"
-        LC_CTYPE=C.UTF-8 LANG=ru_RU.UTF-8 "$2" explorer /desktop=ZEVO-Pair,1200x900 ZEVOPAIRcryAn.exe \
-            "Groups\\Energy15" &
+        desktop=(explorer /desktop=ZEVO-Pair,1200x900)
+        LC_CTYPE=C.UTF-8 LANG=ru_RU.UTF-8 "$2" "${desktop[@]}" ZEVOPAIRcryAn.exe "Groups\\Energy15" &
         program=$!
         # Until the screen is no longer black (Wine'"'"'s first start in a prefix takes a while), then the
         # few seconds it takes to read the group and show the report.
         for _ in $(seq 60); do
             sleep 2
-            import -window root "$3" 2>/dev/null || continue
-            brightness=$(convert "$3" -colorspace Gray -format "%[fx:mean]" info:)
+            import -window root "$3/window-under-wine.png" 2>/dev/null || continue
+            brightness=$(convert "$3/window-under-wine.png" -colorspace Gray -format "%[fx:mean]" info:)
             awk -v b="$brightness" "BEGIN { exit !(b > 0.05) }" && break
         done
         sleep 5
-        import -window root "$3"
+        import -window root "$3/window-under-wine.png"
+        "$2" "${desktop[@]}" "Z:$3/window-probe.exe" menu >"$3/window-probe.txt" 2>&1
+        sleep 2
+        import -window root "$3/window-system-menu-under-wine.png"
+        "$2" "${desktop[@]}" "Z:$3/window-probe.exe" about >>"$3/window-probe.txt" 2>&1
+        sleep 2
+        import -window root "$3/window-about-under-wine.png"
         "$4" -k 2>/dev/null || true
         wait "$program" 2>/dev/null || true
-    ' zevo-screenshot "$zevo_root" "$wine" "$zevo_root/$out" "$(command -v wineserver || echo /usr/lib/wine/wineserver)"
-    [ -s "$out" ] || { echo "no screenshot of the window was taken" >&2; return 1; }
+    ' zevo-screenshot "$zevo_root" "$wine" "$folder" "$(command -v wineserver || echo /usr/lib/wine/wineserver)"
+    [ -s "$folder/window-under-wine.png" ] || { echo "no screenshot of the window was taken" >&2; return 1; }
     # A black screen is no window.
     local brightness
-    brightness=$(convert "$out" -colorspace Gray -format "%[fx:mean]" info:)
-    awk -v b="$brightness" 'BEGIN { exit !(b > 0.05) }' || { echo "the screenshot $out is blank" >&2; return 1; }
+    brightness=$(convert "$folder/window-under-wine.png" -colorspace Gray -format "%[fx:mean]" info:)
+    awk -v b="$brightness" 'BEGIN { exit !(b > 0.05) }' ||
+        { echo "the screenshot $folder/window-under-wine.png is blank" >&2; return 1; }
+    tr -d '\r' <"$probe_output"
+    grep -q "^taskbar: hidden" "$probe_output" && grep -q "the About box opened" "$probe_output" ||
+        { echo "the window's Windows behaviour differs (see above)" >&2; return 1; }
 }
 
 # The installer's file list: File lines for the installer, Delete and RMDir lines (deepest folder first)
