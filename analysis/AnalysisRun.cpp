@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/QuestionOrderBias.h"
 #include "analysis/ReportFrame.h"
 #include "core/GroupComputations.h"
 #include "core/Messages.h"
@@ -78,6 +79,7 @@ Result<AnalysisResults> ComputeAnalysis(AnalysisState& state, const AnalysisInpu
     results.competence = ComputeCompetence(state);
     if (input.statistics) {
         results.statistics = ComputeStatistics(state, results.concordance, input.baselineCache);
+        results.statistics->positionBias = PositionBiasOfExperts(experts, input.questionOrders, state.n);
     }
     return results;
 }

@@ -25,6 +25,9 @@ struct AnalysisInput {
     bool statistics = false;
     // Keeps the chance baselines of the entropy concordance from run to run; none: simulated every run.
     EntropyBaselineCache* baselineCache = nullptr;
+    // Per expert, line 5 of the answer file (OpenedGroup::questionOrders): where it is a form number of
+    // the group's object count, the statistics tell whether the expert favoured the left side.
+    std::span<const std::string> questionOrders;
 };
 
 // Validates every answer string's length against L, computes every array of the state and the

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <utility>
 #ifndef _WIN32
 #include <unistd.h>
@@ -32,9 +33,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The key of the scientific number format among the formats by decimals.
+constexpr int kScientific = -2; // apart from the date format's key, -1
+
 // The number formats of the report's fields, by decimals.
 const char* NumberFormat(int decimals) {
     switch (decimals) {
+    case kScientific:
+        return "0.0E+00";
     case 0:
         return "0";
     case 1:
@@ -439,20 +445,40 @@ void WriteCompetenceSheet(Sheet& sheet, const AnalysisResults& results) {
     sheet.Finish(1);
 }
 
-// The significance tests and scale models with the decimals of their report section: ζ three, u, W and
-// the scales four, χ² two, p four.
-void WriteStatisticsSheet(Sheet& sheet, const AnalysisResults& results) {
+// The statistics sheet's p-values: four decimals, and below 0.0001, which would show as 0.0000, a
+// power of ten.
+void WritePValue(Sheet& sheet, lxw_row_t row, lxw_col_t col, const std::optional<double>& p) {
+    if (p) {
+        sheet.Number(row, col, *p, 4, *p < 0.0001 ? sheet.Format(kScientific) : nullptr);
+    }
+}
+
+void WriteOptional(Sheet& sheet, lxw_row_t row, lxw_col_t col, const std::optional<double>& value,
+                   int decimals) {
+    if (value) {
+        sheet.Number(row, col, *value, decimals);
+    }
+}
+
+// One row per expert: consistency, fit to the Bradley-Terry scale and the preference for the left side.
+lxw_row_t WriteExpertTable(Sheet& sheet, const AnalysisResults& results) {
     const StatisticsResults& statistics = *results.statistics;
     const std::vector<ExpertRow>& experts = results.group.experts;
-    const std::vector<std::string>& objects = results.group.objectNames;
-    auto number = [&sheet](lxw_row_t row, lxw_col_t col, const std::optional<double>& value, int decimals) {
-        if (value) {
-            sheet.Number(row, col, *value, decimals);
-        }
-    };
-    const char* expertHeaders[] = {"Эксперт", "Циклические триады", "Наибольшее число", "Дзета", "p"};
-    for (lxw_col_t c = 0; c < 5; ++c) {
-        sheet.Header(0, c, expertHeaders[c]);
+    const char* headers[] = {"Эксперт",
+                             "Циклические триады",
+                             "Наибольшее число",
+                             "Дзета",
+                             "p",
+                             "Циклические треугольники (отчет)",
+                             "Инфит",
+                             "Аутфит",
+                             "Выпадает",
+                             "С большинством",
+                             "Тау с остальными",
+                             "Выбор левого",
+                             "p (выбор левого)"};
+    for (lxw_col_t c = 0; c < std::size(headers); ++c) {
+        sheet.Header(0, c, headers[c]);
     }
     lxw_row_t row = 1;
     for (std::size_t e = 0; e < statistics.consistency.size(); ++e, ++row) {
@@ -460,62 +486,120 @@ void WriteStatisticsSheet(Sheet& sheet, const AnalysisResults& results) {
         sheet.Text(row, 0, e < experts.size() ? experts[e].name : std::to_string(e + 1));
         sheet.Integer(row, 1, expert.circularTriads);
         sheet.Integer(row, 2, expert.maximum);
-        number(row, 3, expert.zeta, 3);
-        number(row, 4, expert.pValue, 4);
+        WriteOptional(sheet, row, 3, expert.zeta, 3);
+        WritePValue(sheet, row, 4, expert.pValue);
+        sheet.Integer(row, 5, expert.reportCount);
+        if (statistics.expertFit && e < statistics.expertFit->size()) {
+            const ExpertFitFigures& fit = (*statistics.expertFit)[e];
+            WriteOptional(sheet, row, 6, fit.infit, 3);
+            WriteOptional(sheet, row, 7, fit.outfit, 3);
+            sheet.Text(row, 8, fit.misfit ? "да" : "нет");
+            WriteOptional(sheet, row, 9, fit.modalAgreement, 3);
+            WriteOptional(sheet, row, 10, fit.tauWithOthers, 3);
+        }
+        if (e < statistics.positionBias.size() && statistics.positionBias[e]) {
+            sheet.Number(row, 11, statistics.positionBias[e]->leftShare, 3);
+            WritePValue(sheet, row, 12, statistics.positionBias[e]->pValue);
+        }
     }
+    return row;
+}
 
-    row += 1;
-    const char* figureHeaders[] = {"Показатель", "Значение", "Хи-квадрат", "Степени свободы", "p"};
+// The group's figures, one a row: name, value, chi-square, degrees of freedom, p.
+lxw_row_t WriteFigureTable(Sheet& sheet, const StatisticsResults& statistics, lxw_row_t row) {
+    const char* headers[] = {"Показатель", "Значение", "Хи-квадрат", "Степени свободы", "p"};
     for (lxw_col_t c = 0; c < 5; ++c) {
-        sheet.Header(row, c, figureHeaders[c]);
+        sheet.Header(row, c, headers[c]);
     }
-    ++row;
     const AgreementFigures& agreement = statistics.agreement;
-    sheet.Text(row, 0, "Коэффициент согласия u");
-    number(row, 1, agreement.u, 4);
-    number(row, 2, agreement.chiSquare, 2);
-    number(row, 3, agreement.df, 2);
-    number(row, 4, agreement.pValue, 4);
-    ++row;
-    sheet.Text(row, 0, "Наименьший возможный u");
-    number(row, 1, agreement.minimum, 4);
-    ++row;
+    sheet.Text(++row, 0, "Коэффициент согласия u");
+    WriteOptional(sheet, row, 1, agreement.u, 4);
+    WriteOptional(sheet, row, 2, agreement.chiSquare, 2);
+    WriteOptional(sheet, row, 3, agreement.df, 2);
+    WritePValue(sheet, row, 4, agreement.pValue);
+    sheet.Text(++row, 0, "Наименьший возможный u");
+    WriteOptional(sheet, row, 1, agreement.minimum, 4);
     const RankConcordanceFigures& ranks = statistics.rankConcordance;
-    sheet.Text(row, 0, "Конкордация ранжировок W");
-    number(row, 1, ranks.w, 4);
-    number(row, 2, ranks.chiSquare, 2);
-    sheet.Integer(row, 3, ranks.df);
-    number(row, 4, ranks.pValue, 4);
-    ++row;
-    if (const std::optional<EntropyBaselineFigures>& baseline = statistics.entropyBaseline) {
-        sheet.Text(row, 0, "Энтропийная конкордация Wэ");
-        sheet.Number(row, 1, baseline->observed, 4);
-        sheet.Number(row, 4, baseline->pValue, 4);
-        ++row;
-        sheet.Text(row, 0, "Wэ при случайных ответах: среднее");
-        sheet.Number(row, 1, baseline->mean, 4);
-        ++row;
-        sheet.Text(row, 0, "Wэ при случайных ответах: 95%-квантиль");
-        sheet.Number(row, 1, baseline->quantile95, 4);
-        ++row;
-        sheet.Text(row, 0, "Случайных групп");
-        sheet.Integer(row, 1, baseline->samples);
-        ++row;
+    sheet.Text(++row, 0, "Конкордация ранжировок W");
+    WriteOptional(sheet, row, 1, ranks.w, 4);
+    WriteOptional(sheet, row, 2, ranks.chiSquare, 2);
+    if (ranks.w) {
+        sheet.Integer(row, 3, ranks.df);
     }
+    WritePValue(sheet, row, 4, ranks.pValue);
+    if (const std::optional<EntropyBaselineFigures>& baseline = statistics.entropyBaseline) {
+        sheet.Text(++row, 0, "Энтропийная конкордация Wэ");
+        sheet.Number(row, 1, baseline->observed, 4);
+        WritePValue(sheet, row, 4, baseline->pValue);
+        sheet.Text(++row, 0, "Wэ при случайных ответах: среднее");
+        sheet.Number(row, 1, baseline->mean, 4);
+        sheet.Text(++row, 0, "Wэ при случайных ответах: 95%-квантиль");
+        sheet.Number(row, 1, baseline->quantile95, 4);
+        sheet.Text(++row, 0, "Случайных групп");
+        sheet.Integer(row, 1, baseline->samples);
+    }
+    if (const std::optional<ReliabilityFigures>& reliability = statistics.reliability) {
+        sheet.Text(++row, 0, "Надежность разделения");
+        WriteOptional(sheet, row, 1, reliability->ssr, 4);
+        sheet.Text(++row, 0, "Индекс разделения");
+        WriteOptional(sheet, row, 1, reliability->separation, 2);
+        sheet.Text(++row, 0, "Надежность по половинам");
+        WriteOptional(sheet, row, 1, reliability->splitHalf, 4);
+    }
+    const TransitivityFigures& transitivity = statistics.transitivity;
+    const std::pair<const char*, int64_t> chains[] = {
+        {"Цепочек i - j - k с долями не меньше 1/2", transitivity.chains},
+        {"Нарушений слабой транзитивности", transitivity.weak},
+        {"Нарушений умеренной транзитивности", transitivity.moderate},
+        {"Нарушений сильной транзитивности", transitivity.strong}};
+    for (const auto& [name, count] : chains) {
+        sheet.Text(++row, 0, name);
+        sheet.Integer(row, 1, count);
+    }
+    return row + 1;
+}
 
-    const std::pair<const char*, const std::optional<ScaleModelFit>*> fits[] = {
-        {"Брэдли–Терри", &statistics.bradleyTerry}, {"Терстоун–Мостеллер", &statistics.thurstoneMosteller}};
-    row += 1;
-    sheet.Header(row, 0, "Объект");
+// Holm-adjusted p-values of the Wald tests between the objects (row against column).
+lxw_row_t WriteDifferenceTable(Sheet& sheet, const AnalysisResults& results, lxw_row_t row) {
+    const std::optional<DifferenceFigures>& differences = results.statistics->differences;
+    if (!differences) {
+        return row;
+    }
+    const std::vector<std::string>& names = results.group.shortObjectNames;
+    sheet.Header(++row, 0, "Различия: p с поправкой Холма");
+    for (std::size_t j = 0; j < differences->adjustedPValues.size(); ++j) {
+        sheet.Header(row, static_cast<lxw_col_t>(j + 1), j < names.size() ? names[j] : std::to_string(j + 1));
+    }
+    for (std::size_t i = 0; i < differences->adjustedPValues.size(); ++i) {
+        // Short names and their numbers, so that the rows are not taken for the objects' table below.
+        sheet.Text(++row, 0, std::to_string(i + 1) + ". " + (i < names.size() ? names[i] : std::string()));
+        for (std::size_t j = 0; j < differences->adjustedPValues[i].size(); ++j) {
+            WritePValue(sheet, row, static_cast<lxw_col_t>(j + 1), differences->adjustedPValues[i][j]);
+        }
+    }
+    return row + 1;
+}
+
+using NamedFit = std::pair<const char*, const std::optional<ScaleModelFit>*>;
+
+// One row per object: each scale's estimate, standard error and worth, then the rank interval.
+lxw_row_t WriteObjectTable(Sheet& sheet, const AnalysisResults& results, std::span<const NamedFit> fits,
+                           lxw_row_t row) {
+    const std::vector<std::string>& objects = results.group.objectNames;
+    sheet.Header(++row, 0, "Объект");
     lxw_col_t col = 1;
     for (const auto& [name, fit] : fits) {
         if (*fit) {
             sheet.Header(row, col++, std::string(name) + ": оценка");
-            sheet.Header(row, col++, std::string(name) + ": СО");
+            sheet.Header(row, col++, std::string(name) + ": ст. ошибка");
             if (!(*fit)->worths.empty()) {
                 sheet.Header(row, col++, std::string(name) + ": сила");
             }
         }
+    }
+    const std::optional<DifferenceFigures>& differences = results.statistics->differences;
+    if (differences) {
+        sheet.Header(row, col, "Места (Брэдли–Терри)");
     }
     for (std::size_t k = 0; k < objects.size(); ++k) {
         const auto objectRow = static_cast<lxw_row_t>(row + 1 + k);
@@ -532,19 +616,25 @@ void WriteStatisticsSheet(Sheet& sheet, const AnalysisResults& results) {
             if (k < model.standardErrors.size()) {
                 sheet.Number(objectRow, col + 1, model.standardErrors[k], 4);
             }
-            col += 2;
-            if (!model.worths.empty()) {
-                if (k < model.worths.size()) {
-                    sheet.Number(objectRow, col, model.worths[k], 4);
-                }
-                ++col;
+            col += model.worths.empty() ? 2 : 3;
+            if (k < model.worths.size()) {
+                sheet.Number(objectRow, col - 1, model.worths[k], 4);
             }
         }
+        if (differences && k < differences->rankIntervals.size()) {
+            const auto [best, worst] = differences->rankIntervals[k];
+            sheet.Text(objectRow, col,
+                       best == worst ? std::to_string(best)
+                                     : std::to_string(best) + "–" + std::to_string(worst));
+        }
     }
-    row += static_cast<lxw_row_t>(objects.size()) + 2;
-    const char* fitHeaders[] = {"Модель", "Оценки", "Отклонение G²", "Степени свободы", "p", "Итерации"};
+    return row + static_cast<lxw_row_t>(objects.size()) + 2;
+}
+
+void WriteFitTable(Sheet& sheet, std::span<const NamedFit> fits, lxw_row_t row) {
+    const char* headers[] = {"Модель", "Оценки", "Отклонение G²", "Степени свободы", "p", "Итерации"};
     for (lxw_col_t c = 0; c < 6; ++c) {
-        sheet.Header(row, c, fitHeaders[c]);
+        sheet.Header(row, c, headers[c]);
     }
     for (const auto& [name, fit] : fits) {
         if (!*fit) {
@@ -556,11 +646,24 @@ void WriteStatisticsSheet(Sheet& sheet, const AnalysisResults& results) {
         sheet.Text(row, 1,
                    model.method == FitMethod::MaximumLikelihood ? "максимального правдоподобия"
                                                                 : "с поправкой Ферта");
-        number(row, 2, model.deviance, 2);
+        WriteOptional(sheet, row, 2, model.deviance, 2);
         sheet.Integer(row, 3, model.df);
-        number(row, 4, model.pValue, 4);
+        WritePValue(sheet, row, 4, model.pValue);
         sheet.Integer(row, 5, model.iterations);
     }
+}
+
+// The significance tests and scale models with the decimals of their report section: ζ three, u, W and
+// the scales four, χ² two, p four or a power of ten.
+void WriteStatisticsSheet(Sheet& sheet, const AnalysisResults& results) {
+    const StatisticsResults& statistics = *results.statistics;
+    const NamedFit fits[] = {{"Брэдли–Терри", &statistics.bradleyTerry},
+                             {"Терстоун–Мостеллер", &statistics.thurstoneMosteller}};
+    lxw_row_t row = WriteExpertTable(sheet, results);
+    row = WriteFigureTable(sheet, statistics, row + 1);
+    row = WriteDifferenceTable(sheet, results, row);
+    row = WriteObjectTable(sheet, results, fits, row);
+    WriteFitTable(sheet, fits, row);
     sheet.Finish(1);
 }
 

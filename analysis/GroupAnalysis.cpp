@@ -17,8 +17,8 @@ Result<GroupAnalysis> AnalyseGroupAt(const std::filesystem::path& path, const An
         return loaded.error();
     }
     const LoadedGroup& group = analysis.group;
-    const AnalysisInput input{group.rows, group.groupCode, options.outlierFactor, options.statistics,
-                              options.baselineCache};
+    const AnalysisInput input{group.rows,         group.groupCode,       options.outlierFactor,
+                              options.statistics, options.baselineCache, group.questionOrders};
     Result<AnalysisResults> results = ComputeAnalysis(analysis.group.state, input, locale);
     if (!results) {
         return Error{DisplayPath(path) + ": " + results.error().message};

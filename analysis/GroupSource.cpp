@@ -38,6 +38,7 @@ Status LoadGroup(const fs::path& path, const CipherKey& key, const LocaleService
             return opened.error();
         }
         group.rows = std::move(opened->rows);
+        group.questionOrders = std::move(opened->questionOrders);
         ApplyGroup(group.state, static_cast<int32_t>(group.rows.size()), opened->objects);
         group.groupCode = std::move(opened->groupCode);
         return {};

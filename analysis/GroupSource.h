@@ -20,6 +20,7 @@ struct LoadedGroup {
     AnalysisState state;
     std::vector<ExpertRow> rows;
     std::string groupCode;
+    std::vector<std::string> questionOrders; // per row, as OpenedGroup has them; none from a data file
 };
 
 // The group folder that PATH names: the folder itself, or the folder of an answer file ("*Pair.cry") in

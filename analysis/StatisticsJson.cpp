@@ -37,6 +37,79 @@ Json ScaleModel(const std::optional<ScaleModelFit>& fit, bool bradleyTerry) {
     return json;
 }
 
+template <typename T> Json MatrixOrNull(const std::vector<std::vector<std::optional<T>>>& matrix) {
+    Json rows = Json::array();
+    for (const auto& row : matrix) {
+        Json cells = Json::array();
+        for (const std::optional<T>& cell : row) {
+            cells.push_back(OrNull(cell));
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+Json ExpertFit(const std::optional<std::vector<ExpertFitFigures>>& fit) {
+    if (!fit) {
+        return nullptr;
+    }
+    Json experts = Json::array();
+    for (const ExpertFitFigures& e : *fit) {
+        experts.push_back(Json{{"infit", OrNull(e.infit)},
+                               {"outfit", OrNull(e.outfit)},
+                               {"misfit", e.misfit},
+                               {"modalAgreement", OrNull(e.modalAgreement)},
+                               {"tauWithOthers", OrNull(e.tauWithOthers)}});
+    }
+    return experts;
+}
+
+Json Reliability(const std::optional<ReliabilityFigures>& r) {
+    if (!r) {
+        return nullptr;
+    }
+    return Json{{"ssr", OrNull(r->ssr)},
+                {"separation", OrNull(r->separation)},
+                {"splitHalf", OrNull(r->splitHalf)},
+                {"splits", r->splits}};
+}
+
+Json Differences(const std::optional<DifferenceFigures>& d) {
+    if (!d) {
+        return nullptr;
+    }
+    Json intervals = Json::array();
+    for (const auto& [best, worst] : d->rankIntervals) {
+        intervals.push_back(Json::array({best, worst}));
+    }
+    return Json{{"alpha", d->alpha},
+                {"z", MatrixOrNull(d->z)},
+                {"pValues", MatrixOrNull(d->pValues)},
+                {"adjustedPValues", MatrixOrNull(d->adjustedPValues)},
+                {"significant", MatrixOrNull(d->significant)},
+                {"rankIntervals", std::move(intervals)}};
+}
+
+Json Transitivity(const TransitivityFigures& t) {
+    Json violations = Json::array();
+    for (const auto& triple : t.weakViolations) {
+        violations.push_back(Json::array({triple[0], triple[1], triple[2]}));
+    }
+    return Json{{"chains", t.chains},
+                {"weak", t.weak},
+                {"moderate", t.moderate},
+                {"strong", t.strong},
+                {"weakViolations", std::move(violations)}};
+}
+
+Json PositionBias(const std::vector<std::optional<PositionBiasFigures>>& experts) {
+    Json array = Json::array();
+    for (const std::optional<PositionBiasFigures>& e : experts) {
+        array.push_back(e ? Json{{"leftShare", e->leftShare}, {"pValue", e->pValue}} : Json(nullptr));
+    }
+    return array;
+}
+
 } // namespace
 
 Json StatisticsToJson(const StatisticsResults& s) {
@@ -76,6 +149,11 @@ Json StatisticsToJson(const StatisticsResults& s) {
     json["entropyBaseline"] = std::move(baseline);
     json["bradleyTerry"] = ScaleModel(s.bradleyTerry, true);
     json["thurstoneMosteller"] = ScaleModel(s.thurstoneMosteller, false);
+    json["expertFit"] = ExpertFit(s.expertFit);
+    json["reliability"] = Reliability(s.reliability);
+    json["differences"] = Differences(s.differences);
+    json["transitivity"] = Transitivity(s.transitivity);
+    json["positionBias"] = PositionBias(s.positionBias);
     return json;
 }
 

@@ -67,7 +67,8 @@ void RunStep(benchmark::State& st, const Loaded& group) {
     st.counters["lines"] = static_cast<double>(lines.size());
 }
 
-// Consistency, agreement, W, the baseline's summary, both scale models and the text section.
+// Consistency, agreement, W, the baseline's summary, both scale models, expert fit, reliability (6,435
+// splits of 15 experts), the Wald differences, transitivity and the text section.
 void BM_StatisticsStep(benchmark::State& st) {
     RunStep(st, LoadSample());
 }
@@ -78,7 +79,8 @@ void BM_StatisticsStepBiasReduced(benchmark::State& st) {
 }
 BENCHMARK(BM_StatisticsStepBiasReduced)->Unit(benchmark::kMicrosecond);
 
-// The simulated groups for one group size (what the cache keeps).
+// The simulated groups for one group size (what the cache keeps), on as many threads as the simulation
+// takes (up to eight), and on one.
 void BM_EntropyBaselineSimulation(benchmark::State& st) {
     for (auto _ : st) {
         const std::vector<double> w = zevo::SimulateEntropyConcordance(15, 15);
@@ -86,7 +88,7 @@ void BM_EntropyBaselineSimulation(benchmark::State& st) {
     }
     st.counters["samples"] = zevo::kEntropyBaselineSamples;
 }
-BENCHMARK(BM_EntropyBaselineSimulation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntropyBaselineSimulation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 BENCHMARK_MAIN();

@@ -27,6 +27,8 @@ struct ScaleStatistics {
     std::vector<double> values; // per object
     std::vector<double> lower, upper; // 95% interval per object
     std::string origin;               // the object the scale counts from (its value 0), when there is one
+    // Per object, the places it can take when every real difference is counted ("1–3"); empty without.
+    std::vector<std::string> places;
 };
 
 // The coefficient of consistence of each expert with its p-value.

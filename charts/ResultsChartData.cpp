@@ -32,6 +32,12 @@ void AddStatistics(const StatisticsResults& statistics, ChartData& data) {
         if (n > 0) {
             scale.origin = data.objects.front(); // the fits' reference
         }
+        if (statistics.differences && statistics.differences->rankIntervals.size() == n) {
+            for (const auto& [best, worst] : statistics.differences->rankIntervals) {
+                scale.places.push_back(best == worst ? std::to_string(best)
+                                                     : std::to_string(best) + "–" + std::to_string(worst));
+            }
+        }
         data.scale = std::move(scale);
     }
     const bool anyZeta = std::ranges::any_of(

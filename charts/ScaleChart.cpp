@@ -17,6 +17,7 @@ namespace {
 // Each object's value and its interval; without the fitted scale the interval is the value itself.
 struct ScalePoints {
     bool fitted = false;
+    bool places = false; // each object's places by the real differences, beside its name
     std::vector<double> values, lower, upper;
 };
 
@@ -24,6 +25,7 @@ ScalePoints ScalePointsOf(const ChartData& data) {
     const std::size_t n = data.objects.size();
     ScalePoints points;
     points.fitted = data.scale.has_value();
+    points.places = points.fitted && data.scale->places.size() == n;
     const bool fitted = points.fitted;
     std::vector<double>& values = points.values;
     std::vector<double>& lower = points.lower;
@@ -44,7 +46,7 @@ ScalePoints ScalePointsOf(const ChartData& data) {
 // Where the rows go, from `top` to `bottom`, and the value axis from x0 to x1 they share.
 struct ScalePlot {
     double left = 0, right = 0, top = 0, bottom = 0;
-    double rowHeight = 0, labelFont = 0, labelWidth = 0, gap = 0;
+    double rowHeight = 0, labelFont = 0, labelWidth = 0, placesWidth = 0, gap = 0;
     double x0 = 0, x1 = 0;
     Ticks ticks;
     double radius = 0; // of the marks
@@ -61,12 +63,16 @@ ScalePlot PlaceScale(const Style& style, const ChartData& data, const ScalePoint
     plot.labelFont = std::max(style.minFont, std::min(style.font, plot.rowHeight * 0.62));
     plot.labelWidth = std::min(WidestText(data.objects, plot.labelFont), (plot.right - plot.left) * 0.4);
     plot.gap = style.font * 0.6;
+    for (std::size_t k = 0; points.places && k < n; ++k) {
+        plot.placesWidth = std::max(
+            plot.placesWidth, TextWidth("[" + data.scale->places[k] + "]", plot.labelFont * 0.9) + plot.gap);
+    }
     double valueWidth = 0;
     for (std::size_t k = 0; k < n; ++k) {
         valueWidth = std::max(valueWidth, TextWidth(FormatNumber(points.values[k], 2, data.decimalSeparator),
                                                     plot.labelFont * 0.9));
     }
-    plot.x0 = plot.left + plot.labelWidth + plot.gap * 2;
+    plot.x0 = plot.left + plot.labelWidth + plot.placesWidth + plot.gap * 2;
     plot.x1 = std::max(plot.right - valueWidth - plot.gap, plot.x0 + 10);
     double low = 0, high = 0;
     if (n > 0) {
@@ -85,6 +91,10 @@ void DrawScaleRow(Painter& paint, const Style& style, const ChartData& data, con
     const FittedText label = FitText(data.objects[object], plot.labelWidth, plot.labelFont, style.minFont);
     paint.Text(plot.left + plot.labelWidth, midY + label.size * 0.35, label.text,
                {.size = label.size, .anchor = TextAnchor::End});
+    if (points.places) {
+        paint.Text(plot.left + plot.labelWidth + plot.gap * 0.5, midY + plot.labelFont * 0.3,
+                   "[" + data.scale->places[object] + "]", {.size = plot.labelFont * 0.9, .color = kMuted});
+    }
     paint.Line(plot.x0, midY, plot.x1, midY, {.color = kGrid, .dashed = true, .role = "guide"});
     const double x = AxisX(plot.ticks, plot.x0, plot.x1, points.values[object]);
     const double radius = plot.radius;
@@ -131,7 +141,9 @@ ChartScene BuildScaleChart(const ChartData& data, double width, double height) {
     const double top = DrawHeading(paint, style, scene.title, subtitle);
     const ScalePlot plot = PlaceScale(style, data, points, top);
     DrawValueAxis(paint, style, plot.ticks, plot.x0, plot.x1, top, plot.bottom,
-                  fitted ? "Значение на шкале" : "Среднее нормальное отклонение от последнего объекта",
+                  !fitted ? "Среднее нормальное отклонение от последнего объекта"
+                  : points.places ? "Значение на шкале · [места] по достоверным различиям"
+                                  : "Значение на шкале",
                   data.decimalSeparator);
     std::vector<std::size_t> order(data.objects.size());
     std::iota(order.begin(), order.end(), std::size_t{0});

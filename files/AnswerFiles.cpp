@@ -17,6 +17,7 @@ constexpr std::string_view AnswerFileSuffix = "pair.cry";
 constexpr int64_t DateLine = 0;
 constexpr int64_t CodeLine = 1;
 constexpr int64_t NameLine = 2;
+constexpr int64_t QuestionOrderLine = 5;
 constexpr int64_t ObjectCountLine = 9;
 constexpr int64_t AnswerLengthLine = 10;
 constexpr int64_t FirstObjectLine = 11;
@@ -175,6 +176,7 @@ Result<OpenedGroup> OpenGroupFolder(const std::filesystem::path& folder, const C
         if (!read) {
             return read.error();
         }
+        group.questionOrders.push_back(buffer.Line(QuestionOrderLine));
     }
     Result<GroupObjects> objects = ReadGroupObjects(buffer, files.value().back());
     if (!objects) {

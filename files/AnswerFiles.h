@@ -60,6 +60,9 @@ void ApplyGroup(AnalysisState& state, int32_t m, const GroupObjects& objects);
 // A whole group, read the way the window's Open reads it.
 struct OpenedGroup {
     std::vector<ExpertRow> rows;
+    // Per row, line 5 of its answer file: the form number of the order its pairs were put in, written
+    // by the questionnaire and the form entry; empty or anything else in other files.
+    std::vector<std::string> questionOrders;
     GroupObjects objects;
     std::string groupCode;
 };

@@ -69,7 +69,8 @@ RankConcordanceFigures ComputeRankConcordance(const AnalysisState& state) {
     const int64_t nn = n;
     const int64_t mm = m;
     const int64_t denominator = mm * mm * (nn * nn * nn - nn) - mm * ties;
-    if (n < 2 || m < 1 || denominator <= 0) {
+    // One expert's ranking agrees with itself by definition: W would be 1 with nothing to test.
+    if (n < 2 || m < 2 || denominator <= 0) {
         return result;
     }
     // S = sum (R_i - m(n+1)/2)^2; with doubled rank sums, 4S = sum (2R_i - m(n+1))^2.

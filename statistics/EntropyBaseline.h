@@ -13,6 +13,13 @@ namespace zevo {
 // Groups simulated for each chance baseline of the entropy concordance.
 inline constexpr int32_t kEntropyBaselineSamples = 20000;
 
+// The simulated groups come in this many blocks, block b from a std::mt19937_64 seeded with the
+// std::seed_seq {kEntropyBaselineSeed, b}; a group's coins are that generator's next words, read a byte at
+// a time from the low end, each expert taking ceil(L/8) bytes whose bits (lowest first) answer the pairs
+// in answer order (a set bit chooses the first object).
+inline constexpr int32_t kEntropyBaselineBlocks = 8;
+inline constexpr uint64_t kEntropyBaselineSeed = 20121105;
+
 // The entropy concordance of `samples` simulated groups of m experts and n objects in which every expert
 // answers every pair by a fair coin, sorted ascending. The generator has a fixed seed, so the same m and
 // n give the same values on every run and every platform.
@@ -30,8 +37,9 @@ private:
     std::map<std::pair<int32_t, int32_t>, std::vector<double>> samples_;
 };
 
-// The mean and 95% quantile of the simulated values and the share at least `observed` (a value less than
-// 1e-9 below it counts, as the concordance takes few distinct values in small groups). The quantile is
+// The mean and 95% quantile of the simulated values, how many are at least `observed` (a value less than
+// 1e-9 below it counts, as the concordance takes few distinct values in small groups) and the Monte Carlo
+// p-value (k + 1)/(N + 1). The quantile is
 // the smallest simulated value with at least 95% of them at or below it.
 EntropyBaselineFigures SummariseEntropyBaseline(const std::vector<double>& sortedSamples, double observed);
 

@@ -261,6 +261,218 @@ bool SolveNewton(Matrix slope, const Vector& score, int32_t p, Vector& x) {
     return true;
 }
 
+// The pairs of n objects that were compared at least once, i < j.
+struct ComparedPairs {
+    std::array<Pair, MaxPairs> pairs{};
+    int32_t count = 0;
+};
+
+ComparedPairs CollectPairs(const CountMatrix& pairCounts, int32_t n) {
+    ComparedPairs compared;
+    for (int32_t i = 0; i < n - 1; ++i) {
+        for (int32_t j = i + 1; j < n; ++j) {
+            const int32_t trials = pairCounts[i][j] + pairCounts[j][i];
+            if (trials > 0) {
+                compared.pairs[compared.count++] =
+                    Pair{i, j, static_cast<Real>(pairCounts[i][j]), static_cast<Real>(trials)};
+            }
+        }
+    }
+    return compared;
+}
+
+// What the iteration solves: the model, its data and whether the score is bias-reduced.
+struct Problem {
+    ScaleLink link;
+    const Pair* pairs;
+    int32_t count;
+    int32_t p;
+    bool biasReduced;
+};
+
+struct Estimate {
+    Vector beta{};
+    int32_t iterations = 0;
+};
+
+// The maximum-likelihood fit climbs the likelihood; the bias-reduced one, which has no objective for the
+// probit link, brings the adjusted score towards zero in the metric of the inverse information.
+Real Merit(const Problem& problem, const Evaluation& e) {
+    if (!problem.biasReduced) {
+        return -e.logLikelihood;
+    }
+    Real m = 0;
+    for (int32_t a = 0; a < problem.p; ++a) {
+        for (int32_t b = 0; b < problem.p; ++b) {
+            m += e.score[a] * e.inverse[a][b] * e.score[b];
+        }
+    }
+    return m;
+}
+
+// The iteration's state between steps.
+struct IterationState {
+    Vector beta{};
+    Evaluation at;
+    Real merit = 0;
+    bool newton = false;
+    bool haveSlope = false;
+    Matrix slope{};
+};
+
+// The step from the current estimate: Newton's with the slope by differences when close to a
+// bias-reduced root, otherwise scoring's (the inverse information times the score).
+Vector ProposeStep(const Problem& problem, IterationState& state) {
+    Vector step{};
+    if (state.newton) {
+        if (!state.haveSlope) {
+            state.haveSlope = SlopeByDifferences(problem.link, problem.pairs, problem.count, problem.p,
+                                                 state.beta, state.at.score, state.slope);
+        }
+        if (state.haveSlope && SolveNewton(state.slope, state.at.score, problem.p, step)) {
+            return step;
+        }
+        step = {};
+    }
+    for (int32_t a = 0; a < problem.p; ++a) {
+        for (int32_t b = 0; b < problem.p; ++b) {
+            step[a] += state.at.inverse[a][b] * state.at.score[b];
+        }
+    }
+    return step;
+}
+
+// The point a step leads to, with its evaluation and merit; the step is halved while it makes things
+// worse (up to 40 times). The factor taken, or nothing when no point along the step can be evaluated.
+struct StepTaken {
+    Vector next{};
+    Evaluation at;
+    Real merit = 0;
+    Real factor = 1;
+};
+
+std::optional<StepTaken> TakeStep(const Problem& problem, const IterationState& state, const Vector& step) {
+    StepTaken taken;
+    for (int32_t halving = 0;; ++halving) {
+        for (int32_t a = 0; a < problem.p; ++a) {
+            taken.next[a] = state.beta[a] + taken.factor * step[a];
+        }
+        if (Evaluate(problem.link, problem.pairs, problem.count, problem.p, taken.next, problem.biasReduced,
+                     taken.at)) {
+            taken.merit = Merit(problem, taken.at);
+            if (taken.merit <= state.merit + 1e-15 * std::fabs(state.merit) || halving == 40) {
+                return taken;
+            }
+        } else if (halving == 40) {
+            return std::nullopt;
+        }
+        taken.factor /= 2;
+    }
+}
+
+// Scoring takes the expected information for the slope of the score. With few experts the adjustment's
+// own slope is not small against it, and scoring alone creeps (or swings) towards the root; so close to
+// it the bias-reduced fit takes Newton steps with a slope by differences, kept from step to step while
+// the steps go well. Nothing when the iteration breaks down or does not converge.
+std::optional<Estimate> Iterate(const Problem& problem) {
+    IterationState state;
+    if (!Evaluate(problem.link, problem.pairs, problem.count, problem.p, state.beta, problem.biasReduced,
+                  state.at)) {
+        return std::nullopt;
+    }
+    state.merit = Merit(problem, state.at);
+    for (int32_t iteration = 1; iteration <= kMaxIterations; ++iteration) {
+        const Vector step = ProposeStep(problem, state);
+        const std::optional<StepTaken> taken = TakeStep(problem, state, step);
+        if (!taken) {
+            return std::nullopt;
+        }
+        Real largest = 1;
+        Real moved = 0;
+        for (int32_t a = 0; a < problem.p; ++a) {
+            largest = std::max(largest, std::fabs(taken->next[a]));
+            moved = std::max(moved, std::fabs(taken->next[a] - state.beta[a]));
+        }
+        if (!std::isfinite(moved)) {
+            return std::nullopt;
+        }
+        state.beta = taken->next;
+        state.at = taken->at;
+        state.merit = taken->merit;
+        if (moved <= kTolerance * largest) {
+            return Estimate{state.beta, iteration};
+        }
+        state.newton = problem.biasReduced && moved < 1e-2 * largest;
+        state.haveSlope = state.haveSlope && taken->factor == 1;
+    }
+    return std::nullopt;
+}
+
+// The worths exp(lambda) normalised to sum 1, computed from the largest ability down so that none
+// overflows.
+std::vector<double> Worths(const std::vector<double>& abilities) {
+    const Real top = *std::max_element(abilities.begin(), abilities.end());
+    Real total = 0;
+    std::vector<Real> e(abilities.size());
+    for (std::size_t k = 0; k < abilities.size(); ++k) {
+        e[k] = std::exp(static_cast<Real>(abilities[k]) - top);
+        total += e[k];
+    }
+    std::vector<double> worths(abilities.size());
+    for (std::size_t k = 0; k < abilities.size(); ++k) {
+        worths[k] = static_cast<double>(e[k] / total);
+    }
+    return worths;
+}
+
+// The fitted probabilities and the deviance G^2 with its test.
+void AddGoodnessOfFit(const CountMatrix& pairCounts, int32_t n, ScaleLink link, const Vector& beta,
+                      ScaleModelFit& fit) {
+    const auto size = static_cast<std::size_t>(n);
+    fit.winProbabilities.assign(size, std::vector<std::optional<double>>(size));
+    Real deviance = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            if (i == j) {
+                continue;
+            }
+            const LinkValues v = AtPredictor(link, Ability(beta, i) - Ability(beta, j));
+            fit.winProbabilities[i][j] = static_cast<double>(v.p);
+            const int32_t wins = pairCounts[i][j];
+            const int32_t trials = wins + pairCounts[j][i];
+            // 0 ln 0 = 0.
+            if (wins > 0) {
+                deviance += 2 * wins * std::log(wins / (trials * v.p));
+            }
+        }
+    }
+    fit.df = (n - 1) * (n - 2) / 2;
+    if (fit.df > 0) {
+        fit.deviance = static_cast<double>(std::max<Real>(deviance, 0));
+        fit.pValue = ChiSquareUpperTail(*fit.deviance, fit.df);
+    }
+}
+
+// Everything the fit reports from the estimate and the inverse information at it.
+void Summarise(const CountMatrix& pairCounts, int32_t n, ScaleLink link, const Vector& beta,
+               const Matrix& inverse, ScaleModelFit& fit) {
+    const auto size = static_cast<std::size_t>(n);
+    fit.abilities.assign(size, 0);
+    fit.standardErrors.assign(size, 0);
+    fit.covariance.assign(size, std::vector<double>(size, 0));
+    for (int32_t k = 1; k < n; ++k) {
+        fit.abilities[k] = static_cast<double>(beta[k - 1]);
+        fit.standardErrors[k] = static_cast<double>(std::sqrt(inverse[k - 1][k - 1]));
+        for (int32_t l = 1; l < n; ++l) {
+            fit.covariance[k][l] = static_cast<double>(inverse[k - 1][l - 1]);
+        }
+    }
+    if (link == ScaleLink::Logit) {
+        fit.worths = Worths(fit.abilities);
+    }
+    AddGoodnessOfFit(pairCounts, n, link, beta, fit);
+}
+
 } // namespace
 
 bool MaximumLikelihoodExists(const CountMatrix& pairCounts, int32_t n) {
@@ -297,153 +509,22 @@ std::optional<ScaleModelFit> FitScaleModel(const CountMatrix& pairCounts, int32_
     if (n < 2 || n > MaxObjects) {
         return std::nullopt;
     }
-    const int32_t p = n - 1;
-    std::array<Pair, MaxPairs> pairs{};
-    int32_t count = 0;
-    for (int32_t i = 0; i < n - 1; ++i) {
-        for (int32_t j = i + 1; j < n; ++j) {
-            const int32_t trials = pairCounts[i][j] + pairCounts[j][i];
-            if (trials > 0) {
-                pairs[count++] = Pair{i, j, static_cast<Real>(pairCounts[i][j]), static_cast<Real>(trials)};
-            }
-        }
-    }
-    ScaleModelFit fit;
+    const ComparedPairs compared = CollectPairs(pairCounts, n);
     const bool biasReduced = !MaximumLikelihoodExists(pairCounts, n);
-    fit.method = biasReduced ? FitMethod::BiasReduced : FitMethod::MaximumLikelihood;
-
-    Vector beta{};
-    const Pair* data = pairs.data();
-    Evaluation at;
-    if (!Evaluate(link, data, count, p, beta, biasReduced, at)) {
-        return std::nullopt;
-    }
-    // The maximum-likelihood fit climbs the likelihood; the bias-reduced one, which has no objective for
-    // the probit link, brings the adjusted score towards zero in the metric of the inverse information.
-    auto merit = [&](const Evaluation& e) {
-        if (!biasReduced) {
-            return -e.logLikelihood;
-        }
-        Real m = 0;
-        for (int32_t a = 0; a < p; ++a) {
-            for (int32_t b = 0; b < p; ++b) {
-                m += e.score[a] * e.inverse[a][b] * e.score[b];
-            }
-        }
-        return m;
-    };
-    Real current = merit(at);
-    // Scoring takes the expected information for the slope of the score. With few experts the
-    // adjustment's own slope is not small against it, and scoring alone creeps (or swings) towards the
-    // root; so close to it the bias-reduced fit takes Newton steps with a slope by differences, kept from
-    // step to step while the steps go well.
-    bool newton = false;
-    bool haveSlope = false;
-    Matrix slope{};
-    bool converged = false;
-    for (int32_t iteration = 1; iteration <= kMaxIterations && !converged; ++iteration) {
-        Vector step{};
-        bool stepped = false;
-        if (newton) {
-            if (!haveSlope) {
-                haveSlope = SlopeByDifferences(link, data, count, p, beta, at.score, slope);
-            }
-            stepped = haveSlope && SolveNewton(slope, at.score, p, step);
-        }
-        if (!stepped) {
-            step = {};
-            for (int32_t a = 0; a < p; ++a) {
-                for (int32_t b = 0; b < p; ++b) {
-                    step[a] += at.inverse[a][b] * at.score[b];
-                }
-            }
-        }
-        // A step that makes things worse is halved.
-        Real factor = 1;
-        Vector next{};
-        Evaluation nextAt;
-        Real nextMerit = 0;
-        for (int32_t halving = 0;; ++halving) {
-            for (int32_t a = 0; a < p; ++a) {
-                next[a] = beta[a] + factor * step[a];
-            }
-            if (Evaluate(link, data, count, p, next, biasReduced, nextAt)) {
-                nextMerit = merit(nextAt);
-                if (nextMerit <= current + 1e-15 * std::fabs(current) || halving == 40) {
-                    break;
-                }
-            } else if (halving == 40) {
-                return std::nullopt;
-            }
-            factor /= 2;
-        }
-        Real largest = 1;
-        Real moved = 0;
-        for (int32_t a = 0; a < p; ++a) {
-            largest = std::max(largest, std::fabs(next[a]));
-            moved = std::max(moved, std::fabs(next[a] - beta[a]));
-        }
-        if (!std::isfinite(moved)) {
-            return std::nullopt;
-        }
-        beta = next;
-        at = nextAt;
-        current = nextMerit;
-        fit.iterations = iteration;
-        converged = moved <= kTolerance * largest;
-        newton = biasReduced && moved < 1e-2 * largest;
-        haveSlope = haveSlope && factor == 1;
-    }
-    if (!converged) {
+    const Problem problem{link, compared.pairs.data(), compared.count, n - 1, biasReduced};
+    const std::optional<Estimate> estimate = Iterate(problem);
+    if (!estimate) {
         return std::nullopt;
     }
     // Standard errors at the final estimate itself.
-    if (!Evaluate(link, data, count, p, beta, false, at)) {
+    Evaluation at;
+    if (!Evaluate(link, problem.pairs, problem.count, problem.p, estimate->beta, false, at)) {
         return std::nullopt;
     }
-    const Matrix& inverse = at.inverse;
-    const auto size = static_cast<std::size_t>(n);
-    fit.abilities.assign(size, 0);
-    fit.standardErrors.assign(size, 0);
-    for (int32_t k = 1; k < n; ++k) {
-        fit.abilities[k] = static_cast<double>(beta[k - 1]);
-        fit.standardErrors[k] = static_cast<double>(std::sqrt(inverse[k - 1][k - 1]));
-    }
-    if (link == ScaleLink::Logit) {
-        const Real top = *std::max_element(fit.abilities.begin(), fit.abilities.end());
-        Real total = 0;
-        std::vector<Real> e(size);
-        for (std::size_t k = 0; k < size; ++k) {
-            e[k] = std::exp(static_cast<Real>(fit.abilities[k]) - top);
-            total += e[k];
-        }
-        fit.worths.resize(size);
-        for (std::size_t k = 0; k < size; ++k) {
-            fit.worths[k] = static_cast<double>(e[k] / total);
-        }
-    }
-    fit.winProbabilities.assign(size, std::vector<std::optional<double>>(size));
-    Real deviance = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        for (int32_t j = 0; j < n; ++j) {
-            if (i == j) {
-                continue;
-            }
-            const LinkValues v = AtPredictor(link, Ability(beta, i) - Ability(beta, j));
-            fit.winProbabilities[i][j] = static_cast<double>(v.p);
-            const int32_t wins = pairCounts[i][j];
-            const int32_t trials = wins + pairCounts[j][i];
-            // 0 ln 0 = 0.
-            if (wins > 0) {
-                deviance += 2 * wins * std::log(wins / (trials * v.p));
-            }
-        }
-    }
-    fit.df = (n - 1) * (n - 2) / 2;
-    if (fit.df > 0) {
-        fit.deviance = static_cast<double>(std::max<Real>(deviance, 0));
-        fit.pValue = ChiSquareUpperTail(*fit.deviance, fit.df);
-    }
+    ScaleModelFit fit;
+    fit.method = biasReduced ? FitMethod::BiasReduced : FitMethod::MaximumLikelihood;
+    fit.iterations = estimate->iterations;
+    Summarise(pairCounts, n, link, estimate->beta, at.inverse, fit);
     return fit;
 }
 

@@ -4,7 +4,12 @@
 
 #include "statistics/Agreement.h"
 #include "statistics/CircularTriads.h"
+#include "statistics/Differences.h"
+#include "statistics/ExpertFit.h"
+#include "statistics/Judgements.h"
+#include "statistics/Reliability.h"
 #include "statistics/ScaleModels.h"
+#include "statistics/Transitivity.h"
 
 namespace zevo {
 
@@ -20,10 +25,12 @@ StatisticsResults ComputeStatistics(const AnalysisState& state, const Concordanc
     results.consistency.reserve(static_cast<std::size_t>(state.m));
     for (int32_t e = 0; e < state.m; ++e) {
         results.consistency.push_back(ComputeExpertConsistency(std::span(state.ScoreMatrix[e]).first(n)));
+        results.consistency.back().reportCount = state.CircularTriadCount[e];
     }
     results.agreement = ComputeAgreement(state.PairCountMatrix, state.m, state.n);
     results.rankConcordance = ComputeRankConcordance(state);
-    if (state.n >= 2) {
+    // One expert's ranking always agrees with itself: the chance baseline has nothing to test.
+    if (state.n >= 2 && state.m >= 2) {
         const double observed = static_cast<double>(concordance.W);
         if (cache != nullptr) {
             results.entropyBaseline = SummariseEntropyBaseline(cache->Samples(state.m, state.n), observed);
@@ -34,6 +41,15 @@ StatisticsResults ComputeStatistics(const AnalysisState& state, const Concordanc
     }
     results.bradleyTerry = FitScaleModel(state.PairCountMatrix, state.n, ScaleLink::Logit);
     results.thurstoneMosteller = FitScaleModel(state.PairCountMatrix, state.n, ScaleLink::Probit);
+    const std::vector<Judgement> judgements = JudgementsOfGroup(state);
+    if (results.bradleyTerry) {
+        const ScaleModelFit& bt = *results.bradleyTerry;
+        results.expertFit = ComputeExpertFit(judgements, state.m, bt.abilities);
+        results.reliability = ComputeReliability(judgements, state.m, bt.abilities, bt.covariance);
+        results.differences = ComputeDifferences(bt.abilities, bt.covariance);
+    }
+    results.transitivity = ComputeTransitivity(judgements, state.n);
+    results.positionBias.assign(static_cast<std::size_t>(state.m), std::nullopt);
     return results;
 }
 

@@ -698,6 +698,7 @@ void TForm1::RunAnalysis() {
     zevo::AnalysisInput input{rows, groupCode, seValueExtrim->value()};
     input.statistics = mmStatistics->isChecked();
     input.baselineCache = &baselineCache_;
+    input.questionOrders = questionOrders_;
     // A group the run refuses keeps its report area as it was; the status bar says why, as the command
     // line does on its error output.
     zevo::Result<zevo::AnalysisResults> results = zevo::ComputeAnalysis(state_, input, services_.locale);
@@ -735,6 +736,7 @@ void TForm1::RunOpenCommand(const std::function<std::optional<std::filesystem::p
 
 zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
     SetGroupState(GroupState::LoadFailed);
+    questionOrders_.clear();
     HideAllRows();
     // Rows are filled file by file as the loop reads them; a failure keeps the rows filled so far, the
     // failing one in part, as the user last saw them.
@@ -752,6 +754,7 @@ zevo::Status TForm1::LoadGroupFolder(const std::filesystem::path& folder) {
     }
     const zevo::GroupObjects& objects = opened->objects;
     const auto m = static_cast<int32_t>(opened->rows.size());
+    questionOrders_ = opened->questionOrders;
     ShowCounts(m, objects.n);
     zevo::ApplyGroup(state_, m, objects);
     gbNum1->show();
@@ -931,6 +934,7 @@ zevo::Status TForm1::LoadGroupDataFile(const std::filesystem::path& file) {
     SetGroupState(GroupState::LoadFailed);
     HideAllRows();
     zevo::GroupDataContents contents;
+    questionOrders_.clear();
     // A refused file changes nothing but the hidden rows: the counts of the group held stay with it.
     if (zevo::Status read = zevo::ReadGroupDataFile(lineBuffer_, file, services_.key, contents); !read) {
         return read;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QMainWindow>
@@ -235,5 +236,8 @@ private:
     // The chance baselines of the entropy concordance depend only on the group's size: each is
     // simulated once per program run.
     zevo::EntropyBaselineCache baselineCache_;
+    // Line 5 of each answer file of the group opened from a folder (the form numbers the statistics read
+    // the question order from); empty for a group data file.
+    std::vector<std::string> questionOrders_;
     zevo::LineBuffer lineBuffer_;
 };

@@ -1,52 +1,130 @@
-// Writes statistics/CircularTriadTables.inc: for n = 3 to 7 objects, how many of the 2^(n(n-1)/2)
-// tournaments have c = 0, 1, ..., cmax circular triads. Every tournament is visited, so the tables are
-// exact.
+// Writes statistics/CircularTriadTables.inc: for n = 3 to 15 objects, how many of the 2^(n(n-1)/2)
+// tournaments have c = 0, 1, ..., cmax circular triads.
+//
+// c depends only on the scores: c = C(n,3) - sum C(s_i, 2). So the tournaments are counted by their
+// multiset of scores, built one object at a time: a new object plays every object so far, and of the
+// objects with score s, any b of them (C(count_s, b) ways) beat it and move to s + 1 while the rest stay.
+// At n = 15 there are 531,469 multisets, and the counts stay below 2^105, so 128-bit integers hold them.
 //
 //   make_circular_triad_tables FILE            writes the tables to FILE
 //   make_circular_triad_tables --check FILE    exits 1 unless FILE holds exactly these tables
+#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-std::vector<int64_t> NullCounts(int n) {
-    const int pairs = n * (n - 1) / 2;
-    const int cmax = n % 2 == 1 ? (n * n * n - n) / 24 : (n * n * n - 4 * n) / 24;
-    const int twiceSumOfSquaresBound = n * (n - 1) * (2 * n - 1) / 6;
-    std::vector<int64_t> counts(static_cast<std::size_t>(cmax) + 1, 0);
-    for (uint32_t mask = 0; mask < (1u << pairs); ++mask) {
-        int scores[8] = {};
-        int bit = 0;
-        for (int i = 0; i < n - 1; ++i) {
-            for (int j = i + 1; j < n; ++j) {
-                ++scores[(mask >> bit++) & 1u ? i : j];
-            }
+__extension__ typedef unsigned __int128 Count;
+
+constexpr int kMost = 15;
+
+// A score multiset as the number of objects with each score 0 to 14, four bits each (at most 15).
+using Multiset = uint64_t;
+
+int CountOf(Multiset m, int score) {
+    return static_cast<int>((m >> (4 * score)) & 0xFu);
+}
+
+Multiset WithCount(Multiset m, int score, int count) {
+    return (m & ~(Multiset{0xF} << (4 * score))) | (Multiset(count) << (4 * score));
+}
+
+std::array<std::array<Count, kMost + 1>, kMost + 1> Binomials() {
+    std::array<std::array<Count, kMost + 1>, kMost + 1> c{};
+    for (int a = 0; a <= kMost; ++a) {
+        c[a][0] = 1;
+        for (int b = 1; b <= a; ++b) {
+            c[a][b] = c[a - 1][b - 1] + (b <= a - 1 ? c[a - 1][b] : 0);
         }
-        int sumOfSquares = 0;
-        for (int i = 0; i < n; ++i) {
-            sumOfSquares += scores[i] * scores[i];
-        }
-        ++counts[static_cast<std::size_t>((twiceSumOfSquaresBound - sumOfSquares) / 2)];
     }
-    return counts;
+    return c;
+}
+
+using Layer = std::unordered_map<Multiset, Count>;
+
+// Every way the new object can meet the objects with scores `s` and below: of the `count` objects with
+// score s, `up` beat it (C(count, up) ways) and move to s + 1. Going from the highest score down, an
+// object raised to s + 1 is not met again.
+void Meet(Multiset original, Multiset multiset, int s, Count ways, int wonByNew, Layer& next) {
+    static const auto choose = Binomials();
+    while (s >= 0 && CountOf(original, s) == 0) {
+        --s;
+    }
+    if (s < 0) {
+        next[WithCount(multiset, wonByNew, CountOf(multiset, wonByNew) + 1)] += ways;
+        return;
+    }
+    const int count = CountOf(original, s);
+    for (int up = 0; up <= count; ++up) {
+        Multiset m = WithCount(multiset, s, count - up);
+        m = WithCount(m, s + 1, CountOf(m, s + 1) + up);
+        Meet(original, m, s - 1, ways * choose[count][up], wonByNew + count - up, next);
+    }
+}
+
+// The multisets of k + 1 objects from those of k.
+Layer Extend(const Layer& from, int k) {
+    Layer next;
+    next.reserve(from.size() * 3);
+    for (const auto& [multiset, ways] : from) {
+        Meet(multiset, multiset, k - 1, ways, 0, next);
+    }
+    return next;
+}
+
+int MaxTriads(int n) {
+    return n % 2 == 1 ? (n * n * n - n) / 24 : (n * n * n - 4 * n) / 24;
+}
+
+// [n][c] for n = 3 to 15.
+std::vector<std::vector<Count>> NullCounts() {
+    std::vector<std::vector<Count>> tables(kMost + 1);
+    Layer layer{{WithCount(0, 0, 1), 1}};
+    for (int n = 2; n <= kMost; ++n) {
+        layer = Extend(layer, n - 1);
+        if (n < 3) {
+            continue;
+        }
+        std::vector<Count> counts(static_cast<std::size_t>(MaxTriads(n)) + 1, 0);
+        const int triples = n * (n - 1) * (n - 2) / 6;
+        for (const auto& [multiset, ways] : layer) {
+            int pairsOfWins = 0;
+            for (int s = 0; s < n; ++s) {
+                pairsOfWins += CountOf(multiset, s) * s * (s - 1) / 2;
+            }
+            counts[static_cast<std::size_t>(triples - pairsOfWins)] += ways;
+        }
+        tables[n] = std::move(counts);
+    }
+    return tables;
+}
+
+std::string Hex(uint64_t v) {
+    std::ostringstream out;
+    out << "0x" << std::hex << v;
+    return out.str();
 }
 
 std::string Tables() {
     std::ostringstream out;
-    out << "// Generated by statistics/tools/MakeCircularTriadTables.cpp, which visits every tournament;\n"
-           "// do not edit. kCircularTriadCountsN holds, for c = 0, 1, ..., how many tournaments on N\n"
-           "// objects have exactly c circular triads.\n";
-    out << "inline constexpr int32_t kExactTriadMaxObjects = 7;\n";
-    for (int n = 3; n <= 7; ++n) {
-        out << "inline constexpr int64_t kCircularTriadCounts" << n << "[] = {";
-        const std::vector<int64_t> counts = NullCounts(n);
-        for (std::size_t c = 0; c < counts.size(); ++c) {
-            out << (c == 0 ? "" : ", ") << counts[c];
+    out << "// Generated by statistics/tools/MakeCircularTriadTables.cpp; do not edit. "
+           "kCircularTriadCountsN\n"
+           "// holds, for c = 0, 1, ..., how many tournaments on N objects have exactly c circular triads, "
+           "each\n"
+           "// count as the high and low 64 bits of a 128-bit integer.\n";
+    out << "inline constexpr int32_t kExactTriadMaxObjects = " << kMost << ";\n";
+    const auto tables = NullCounts();
+    for (int n = 3; n <= kMost; ++n) {
+        out << "inline constexpr WideCount kCircularTriadCounts" << n << "[] = {";
+        for (std::size_t c = 0; c < tables[n].size(); ++c) {
+            const Count v = tables[n][c];
+            out << (c == 0 ? "" : ",") << (c % 3 == 0 ? "\n    " : " ") << "{"
+                << Hex(static_cast<uint64_t>(v >> 64)) << ", " << Hex(static_cast<uint64_t>(v)) << "}";
         }
         out << "};\n";
     }

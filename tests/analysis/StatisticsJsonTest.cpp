@@ -62,8 +62,10 @@ TEST_F(StatisticsJson, HasTheMembersInTheirOrder) {
     const Json json = Json::parse(ResultsToJson(results.value()));
     const Json& s = json.at("statistics");
     EXPECT_EQ(KeysOf(json).back(), "statistics");
-    EXPECT_EQ(KeysOf(s), (std::vector<std::string>{"consistency", "agreement", "rankConcordance",
-                                                   "entropyBaseline", "bradleyTerry", "thurstoneMosteller"}));
+    EXPECT_EQ(KeysOf(s),
+              (std::vector<std::string>{"consistency", "agreement", "rankConcordance", "entropyBaseline",
+                                        "bradleyTerry", "thurstoneMosteller", "expertFit", "reliability",
+                                        "differences", "transitivity", "positionBias"}));
     ASSERT_EQ(s["consistency"].size(), 6u);
     EXPECT_EQ(KeysOf(s["consistency"][0]),
               (std::vector<std::string>{"circularTriads", "maximum", "zeta", "pValue", "method"}));

@@ -194,6 +194,16 @@ class Workbook(unittest.TestCase):
                     self.check_column(sheet, 1, [e["name"] for e in data["experts"]])
                     for c, key in enumerate(["circularTriads", "maximum", "zeta", "pValue"]):
                         self.check_column(sheet, 2 + c, [e[key] for e in statistics["consistency"]])
+                    for c, key in enumerate(["infit", "outfit"]):
+                        self.check_column(sheet, 7 + c, [e[key] for e in statistics["expertFit"]])
+                    self.check_column(sheet, 11, [e["tauWithOthers"] for e in statistics["expertFit"]])
+                    # A p-value below 0.0001 is a number in a scientific format, not a "0.0000".
+                    for r in range(2, 2 + m):
+                        cell = sheet.cell(row=r, column=5)
+                        if cell.value is not None and cell.value < 0.0001:
+                            self.assertEqual(cell.number_format, "0.0E+00")
+                        elif cell.value is not None:
+                            self.assertEqual(cell.number_format, "0.0000")
                     rows = {sheet.cell(row=r, column=1).value: r for r in range(1, sheet.max_row + 1)}
                     u = rows["Коэффициент согласия u"]
                     for c, key in enumerate(["u", "chiSquare", "df", "pValue"]):
@@ -208,6 +218,10 @@ class Workbook(unittest.TestCase):
                     self.check_column(sheet, 4, statistics["bradleyTerry"]["worths"], first)
                     self.check_column(sheet, 5, statistics["thurstoneMosteller"]["abilities"], first)
                     self.check_column(sheet, 6, statistics["thurstoneMosteller"]["standardErrors"], first)
+                    intervals = [sheet.cell(row=first + k, column=7).value
+                                 for k in range(len(data["objects"]))]
+                    self.assertEqual(intervals, [str(a) if a == b else "%d–%d" % (a, b)
+                                                 for a, b in statistics["differences"]["rankIntervals"]])
                     self.assertEqual(len(book.sheetnames), 8)
                     self.assertGreater(m, 0)
             # Without --statistics there is no such sheet.

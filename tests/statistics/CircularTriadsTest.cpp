@@ -11,28 +11,69 @@
 namespace zevo::testing {
 namespace {
 
+__extension__ typedef unsigned __int128 Wide;
+
+std::vector<Wide> Counts(int32_t n) {
+    std::vector<Wide> counts;
+    for (const WideCount& c : CircularTriadNullCounts(n)) {
+        counts.push_back((static_cast<Wide>(c.high) << 64) | c.low);
+    }
+    return counts;
+}
+
+// Every tournament on n objects visited: how many have each number of circular triads.
+std::vector<Wide> CountByVisitingEveryTournament(int32_t n) {
+    const int32_t pairs = n * (n - 1) / 2;
+    std::vector<Wide> counts(static_cast<std::size_t>(MaxCircularTriads(n)) + 1, 0);
+    for (uint32_t mask = 0; mask < (1u << pairs); ++mask) {
+        std::vector<int32_t> points(static_cast<std::size_t>(n), 0);
+        int32_t bit = 0;
+        for (int32_t i = 0; i < n - 1; ++i) {
+            for (int32_t j = i + 1; j < n; ++j) {
+                ++points[(mask >> bit++) & 1u ? i : j];
+            }
+        }
+        ++counts[static_cast<std::size_t>(ComputeExpertConsistency(points).circularTriads)];
+    }
+    return counts;
+}
+
+TEST(CircularTriadNullCounts, AreTheDistributionsOfEveryTournamentUpToSevenObjects) {
+    for (int32_t n = 3; n <= 7; ++n) {
+        EXPECT_TRUE(Counts(n) == CountByVisitingEveryTournament(n)) << n;
+    }
+}
+
 TEST(CircularTriadNullCounts, AreTheWorkedDistributions) {
-    const std::vector<int64_t> five = {120, 120, 240, 240, 280, 24};
-    const std::vector<int64_t> six = {720, 960, 2240, 2880, 6240, 3648, 8640, 4800, 2640};
-    const auto five_ = CircularTriadNullCounts(5);
-    const auto six_ = CircularTriadNullCounts(6);
-    EXPECT_EQ(std::vector<int64_t>(five_.begin(), five_.end()), five);
-    EXPECT_EQ(std::vector<int64_t>(six_.begin(), six_.end()), six);
+    const std::vector<Wide> eightBegins = {40320, 80640, 228480, 403200, 954240, 1304576};
+    const std::vector<Wide> eight = Counts(8);
+    ASSERT_GE(eight.size(), eightBegins.size());
+    EXPECT_TRUE(std::vector<Wide>(eight.begin(), eight.begin() + 6) == eightBegins);
+    // Transitive tournaments: one per order of the objects.
+    for (int32_t n = 3; n <= 15; ++n) {
+        Wide factorial = 1;
+        for (int32_t k = 2; k <= n; ++k) {
+            factorial *= static_cast<Wide>(k);
+        }
+        EXPECT_TRUE(Counts(n).front() == factorial) << n;
+    }
+    EXPECT_NEAR(CircularTriadLowerTail(8, 13), 0.39027, 5e-6);
 }
 
 TEST(CircularTriadNullCounts, CoverEveryTournamentUpToTheMaximum) {
-    for (int32_t n = 3; n <= 7; ++n) {
-        const auto counts = CircularTriadNullCounts(n);
+    for (int32_t n = 3; n <= 15; ++n) {
+        const std::vector<Wide> counts = Counts(n);
         ASSERT_EQ(static_cast<int32_t>(counts.size()), MaxCircularTriads(n) + 1) << n;
-        int64_t total = 0;
-        for (const int64_t c : counts) {
-            EXPECT_GT(c, 0) << n;
+        Wide total = 0;
+        for (const Wide c : counts) {
+            EXPECT_TRUE(c > 0) << n;
             total += c;
         }
-        EXPECT_EQ(total, int64_t{1} << (n * (n - 1) / 2)) << n;
+        EXPECT_TRUE(total == Wide{1} << (n * (n - 1) / 2)) << n;
+        EXPECT_DOUBLE_EQ(CircularTriadLowerTail(n, MaxCircularTriads(n)), 1.0) << n;
     }
     EXPECT_TRUE(CircularTriadNullCounts(2).empty());
-    EXPECT_TRUE(CircularTriadNullCounts(8).empty());
+    EXPECT_TRUE(CircularTriadNullCounts(16).empty());
 }
 
 TEST(MaxCircularTriads, FollowsTheOddAndEvenFormulas) {
@@ -81,7 +122,7 @@ TEST(ExpertConsistency, EnergySampleHasTheClassicalCounts) {
         const auto c = ComputeExpertConsistency(std::span(g.state.ScoreMatrix[e]).first(15));
         EXPECT_EQ(c.circularTriads, expected[e]) << e;
         EXPECT_EQ(c.maximum, 140);
-        EXPECT_EQ(c.method, PValueMethod::ChiSquare);
+        EXPECT_EQ(c.method, PValueMethod::Exact);
     }
 }
 
@@ -109,8 +150,10 @@ TEST(ExpertConsistency, PValueIsTheLowerTailOfTheNullDistribution) {
         {{4, 2, 2, 1, 1}, 480.0 / 1024, PValueMethod::Exact},
         // The most circular tournament on 5 objects: every tournament has at most that many.
         {{2, 2, 2, 2, 2}, 1.0, PValueMethod::Exact},
-        // n = 8, c = 0: chi-square 50 on 21 degrees of freedom (R: pchisq(50, 21, lower.tail = FALSE)).
-        {{7, 6, 5, 4, 3, 2, 1, 0}, 3.648002972228e-04, PValueMethod::ChiSquare},
+        // n = 8, c = 0: the 8! transitive tournaments of 2^28.
+        {{7, 6, 5, 4, 3, 2, 1, 0}, 40320.0 / 268435456, PValueMethod::Exact},
+        // n = 8, c = 13: the worked value, P(C <= 13).
+        {{5, 5, 5, 4, 3, 3, 2, 1}, 104763008.0 / 268435456, PValueMethod::Exact},
     };
     for (const PValueCase& c : cases) {
         const auto r = ComputeExpertConsistency(c.points);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 
 #include "MeasuresFixture.h"
@@ -20,6 +21,51 @@ TEST(EntropyBaseline, SimulatesTheSameGroupsEveryTime) {
     EXPECT_TRUE(std::is_sorted(a.begin(), a.end()));
     EXPECT_GE(a.front(), 0);
     EXPECT_LE(a.back(), 1);
+}
+
+// The simulation's groups decoded from the same coins and analysed by the report's own concordance.
+std::vector<double> SimulateThroughTheReport(int32_t m, int32_t n, int32_t samples) {
+    const int32_t pairs = n * (n - 1) / 2;
+    std::vector<double> values;
+    for (int32_t block = 0; block < kEntropyBaselineBlocks; ++block) {
+        std::seed_seq seeds{kEntropyBaselineSeed, static_cast<uint64_t>(block)};
+        std::mt19937_64 random(seeds);
+        const int64_t first = int64_t{samples} * block / kEntropyBaselineBlocks;
+        const int64_t last = int64_t{samples} * (block + 1) / kEntropyBaselineBlocks;
+        for (int64_t k = first; k < last; ++k) {
+            std::vector<uint32_t> bytes; // a group's bytes, whole words of the generator
+            const int32_t needed = m * ((pairs + 7) / 8);
+            while (static_cast<int32_t>(bytes.size()) < needed) {
+                const uint64_t word = random();
+                for (int b = 0; b < 8; ++b) {
+                    bytes.push_back(static_cast<uint32_t>((word >> (8 * b)) & 0xFFu));
+                }
+            }
+            std::vector<std::string> answers;
+            for (int32_t e = 0; e < m; ++e) {
+                std::string a;
+                for (int32_t pair = 0; pair < pairs; ++pair) {
+                    const uint32_t byte = bytes[static_cast<std::size_t>(e * ((pairs + 7) / 8) + pair / 8)];
+                    a += (byte >> (pair % 8)) & 1u ? '1' : '0';
+                }
+                answers.push_back(a);
+            }
+            values.push_back(static_cast<double>(MakeGroup(n, answers).concordance.W));
+        }
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+TEST(EntropyBaseline, IsTheReportsConcordanceOfTheSimulatedGroups) {
+    for (const auto& [m, n] : {std::pair{3, 5}, std::pair{4, 15}, std::pair{15, 4}, std::pair{2, 2}}) {
+        const std::vector<double> fast = SimulateEntropyConcordance(m, n, 100);
+        const std::vector<double> direct = SimulateThroughTheReport(m, n, 100);
+        ASSERT_EQ(fast.size(), direct.size());
+        for (std::size_t k = 0; k < fast.size(); ++k) {
+            EXPECT_NEAR(fast[k], direct[k], 1e-12) << m << " x " << n << ", " << k;
+        }
+    }
 }
 
 TEST(EntropyBaseline, TwoExpertsOnTwoObjectsEitherAgreeOrNot) {
@@ -80,7 +126,12 @@ TEST(EntropyBaseline, SummaryUsesTheOrderStatistics) {
     const EntropyBaselineFigures f = SummariseEntropyBaseline(values, 0.9);
     EXPECT_DOUBLE_EQ(f.quantile95, 0.94); // the 95th of 100
     EXPECT_NEAR(f.mean, 0.495, 1e-12);
-    EXPECT_DOUBLE_EQ(f.pValue, 0.10);
+    // 10 of 100 at or above 0.9, and the observed group itself: 11 of 101.
+    EXPECT_EQ(f.atLeast, 10);
+    EXPECT_DOUBLE_EQ(f.pValue, 11.0 / 101);
+    const EntropyBaselineFigures above = SummariseEntropyBaseline(values, 2);
+    EXPECT_EQ(above.atLeast, 0);
+    EXPECT_DOUBLE_EQ(above.pValue, 1.0 / 101); // never 0
     EXPECT_EQ(SummariseEntropyBaseline({}, 0.5).samples, 0);
 }
 

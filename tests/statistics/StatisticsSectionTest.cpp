@@ -7,6 +7,7 @@
 
 #include "MeasuresFixture.h"
 #include "SampleGroups.h"
+#include "core/Text.h"
 #include "core/Windows1251.h"
 #include "statistics/Statistics.h"
 
@@ -71,6 +72,28 @@ std::vector<double> AllNumbers(const StatisticsResults& r) {
             }
             add((*fit)->deviance);
             add((*fit)->pValue);
+            for (const auto& row : (*fit)->covariance) {
+                v.insert(v.end(), row.begin(), row.end());
+            }
+        }
+    }
+    for (const ExpertFitFigures& e : r.expertFit.value_or(std::vector<ExpertFitFigures>{})) {
+        for (const auto& x : {e.infit, e.outfit, e.modalAgreement, e.tauWithOthers}) {
+            add(x);
+        }
+    }
+    if (r.reliability) {
+        for (const auto& x : {r.reliability->ssr, r.reliability->separation, r.reliability->splitHalf}) {
+            add(x);
+        }
+    }
+    if (r.differences) {
+        for (const auto* matrix : {&r.differences->z, &r.differences->pValues, &r.differences->adjustedPValues}) {
+            for (const auto& row : *matrix) {
+                for (const auto& x : row) {
+                    add(x);
+                }
+            }
         }
     }
     return v;
@@ -116,6 +139,7 @@ TEST_P(EdgeGroups, GiveFiniteFiguresAndSayWhatIsAbsent) {
     }
     for (const std::string& line : lines) {
         EXPECT_TRUE(FitsWindows1251(line)) << line;
+        EXPECT_LE(CharCount(line), 95u) << line;
         EXPECT_EQ(line.find("nan"), std::string::npos) << line;
         EXPECT_EQ(line.find("inf"), std::string::npos) << line;
         EXPECT_EQ(line.find("NAN"), std::string::npos) << line;
@@ -126,6 +150,8 @@ TEST_P(EdgeGroups, GiveFiniteFiguresAndSayWhatIsAbsent) {
 const char kNoU[] = "Коэффициент u, его минимум и критерий не определены: нужно не менее двух экспертов.";
 const char kNoUTest[] = "Критерий хи-квадрат для u не определен при двух экспертах";
 const char kNoW[] = "W и его критерий не определены: ни один эксперт не различил объекты по баллам.";
+const char kOneExpertW[] =
+    "W и его критерий не определены при одном эксперте: его ранжировка всегда согласна сама с";
 const char kNoFitTest[] =
     "Критерий согласия модели не определен: при двух объектах у него 0 степеней свободы.";
 const char kNoZeta[] = "Дзета и p не определены: для циклической триады нужно не менее трех объектов.";
@@ -134,10 +160,11 @@ const char kBiasReduced[] = "Поэтому оценки с поправкой �
 INSTANTIATE_TEST_SUITE_P(
     Statistics, EdgeGroups,
     ::testing::Values(
-        EdgeCase{"one expert", 4, {"111111"}, {kNoU, kBiasReduced}, false, false, true, true},
+        EdgeCase{"one expert", 4, {"111111"}, {kNoU, kOneExpertW, kBiasReduced}, false, false, false, true},
         EdgeCase{"two experts", 4, {"101100", "111000"}, {kNoUTest}, true, false, true, true},
         EdgeCase{"two objects", 2, {"1", "0", "1"}, {kNoZeta, kNoFitTest}, true, true, true, false},
-        EdgeCase{"two objects, one expert", 2, {"1"}, {kNoZeta, kNoFitTest, kNoU}, false, false, true, false},
+        EdgeCase{
+            "two objects, one expert", 2, {"1"}, {kNoZeta, kNoFitTest, kNoU}, false, false, false, false},
         EdgeCase{"all experts identical", 5, Repeat("1001101001", 6), {kBiasReduced}, true, true, true, true},
         EdgeCase{"all identical cycles", 3, Repeat("101", 5), {kNoW}, true, true, false, true},
         EdgeCase{"one object wins everything",
@@ -188,6 +215,50 @@ TEST(StatisticsSection, EnergySampleReadsInTheLocalesSeparator) {
         EXPECT_TRUE(FitsWindows1251(comma[k])) << comma[k];
         EXPECT_FALSE(std::regex_search(comma[k], pointNumber)) << comma[k];
         EXPECT_FALSE(std::regex_search(point[k], commaNumber)) << point[k];
+    }
+}
+
+TEST(StatisticsSection, EnergySampleShowsTheNewFiguresAndTheReportsCount) {
+    const SampleGroup g = LoadSampleGroup("Energy15");
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
+    const std::vector<std::string> lines = SectionOf(r, g.state, g.experts, kComma);
+    // The classical count beside the report's, and the expert who answers against the panel flagged.
+    EXPECT_TRUE(HasLine(lines, " N.              Эксперт     c NЦик.тр  макс.  дзета         p  метод p"));
+    EXPECT_TRUE(HasLine(lines, "11.         Morozov I.G.   4,095   8,828       да    0,058  -0,894"));
+    EXPECT_TRUE(HasLine(lines, "Надежность по половинам = 0,9708"));
+    EXPECT_TRUE(HasLine(lines, "среднее по 6435 разбиениям."));
+    // The ranking with the places and the objects each is surely ahead of, wrapped between names.
+    EXPECT_TRUE(HasLine(lines, " 6.      Coal   -4,2262   14-15  -"));
+    EXPECT_TRUE(HasLine(lines, "15. Waste-to-   -3,3097   12-14  Coal"));
+    EXPECT_TRUE(HasLine(lines, "ст. ошибка"));
+    EXPECT_TRUE(HasLine(lines, "Вероятности по модели P(i лучше j)"));
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("СО"), std::string::npos) << line;
+        EXPECT_EQ(line.find("скоринг"), std::string::npos) << line;
+    }
+}
+
+TEST(StatisticsSection, ABaselineWithNoGroupAsHighSaysLessThanOneInN) {
+    const Group g = MakeGroup(4, {"111111", "111111", "111111"});
+    StatisticsResults r = ComputeStatistics(g.state, g.concordance);
+    ASSERT_TRUE(r.entropyBaseline);
+    r.entropyBaseline->atLeast = 0;
+    r.entropyBaseline->pValue = 1.0 / 20001;
+    const std::vector<std::string> lines = SectionOf(r, g.state, g.experts, kComma);
+    EXPECT_TRUE(HasLine(lines, "p = менее 1/20000 (метод Монте-Карло)"));
+    EXPECT_FALSE(HasLine(lines, "1e-300"));
+}
+
+TEST(StatisticsSection, AControlCharacterInANameShowsAsAQuestionMarkInTheLists) {
+    // Three experts who all go round the cycle 1 > 2 > 3 > 1: the transitivity list names the objects.
+    Group g = MakeGroup(3, {"101", "101", "110"});
+    SetObjectName(g.state, 1, "B\x0e" "b");
+    const StatisticsResults r = ComputeStatistics(g.state, g.concordance);
+    ASSERT_GT(r.transitivity.weak, 0);
+    const std::vector<std::string> lines = SectionOf(r, g.state, g.experts, kComma);
+    EXPECT_TRUE(HasLine(lines, "B?b"));
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find('\x0e'), std::string::npos) << line;
     }
 }
 
