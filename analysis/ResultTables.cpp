@@ -37,6 +37,9 @@ public:
         return *this;
     }
     Row& Optional(const std::optional<double>& value) { return value ? Number(*value) : Empty(); }
+    // "TRUE" or "FALSE": what pandas reads as a boolean and R's read.csv as a logical (R takes no
+    // lower-case "true").
+    Row& Boolean(bool value) { return Text(value ? "TRUE" : "FALSE"); }
     Row& Empty() {
         Next();
         return *this;
@@ -69,6 +72,27 @@ void FitColumns(Row& row, const std::optional<ScaleModelFit>& fit, std::size_t k
     }
 }
 
+// The object's simultaneous rank interval, ranks counted from the best; empty without the figures.
+void RankIntervalColumns(Row& row, const std::optional<DifferenceFigures>& differences, std::size_t k) {
+    if (differences && k < differences->rankIntervals.size()) {
+        const auto [best, worst] = differences->rankIntervals[k];
+        row.Integer(best).Integer(worst);
+    } else {
+        row.Empty().Empty();
+    }
+}
+
+// How the expert fits the Bradley-Terry scale; empty fields without the fit.
+void ExpertFitColumns(Row& row, const std::optional<std::vector<ExpertFitFigures>>& fit, std::size_t e) {
+    if (fit && e < fit->size()) {
+        const ExpertFitFigures& figures = (*fit)[e];
+        row.Optional(figures.infit).Optional(figures.outfit).Boolean(figures.misfit);
+        row.Optional(figures.modalAgreement).Optional(figures.tauWithOthers);
+    } else {
+        row.Empty().Empty().Empty().Empty().Empty();
+    }
+}
+
 std::string ObjectsTable(const AnalysisResults& results, char separator) {
     const std::vector<std::string>& objects = results.group.objectNames;
     const ScoreTableResult& scores = results.scores;
@@ -82,7 +106,7 @@ std::string ObjectsTable(const AnalysisResults& results, char separator) {
     }
     if (results.statistics) {
         for (const char* name : {"bradley_terry_ability", "bradley_terry_se", "thurstone_mosteller_ability",
-                                 "thurstone_mosteller_se"}) {
+                                 "thurstone_mosteller_se", "rank_interval_low", "rank_interval_high"}) {
             header.Text(name);
         }
     }
@@ -110,6 +134,7 @@ std::string ObjectsTable(const AnalysisResults& results, char separator) {
         if (results.statistics) {
             FitColumns(row, results.statistics->bradleyTerry, k);
             FitColumns(row, results.statistics->thurstoneMosteller, k);
+            RankIntervalColumns(row, results.statistics->differences, k);
         }
         text += row.Line();
     }
@@ -127,7 +152,10 @@ std::string ExpertsTable(const AnalysisResults& results, char separator) {
     }
     header.Text("circular_triads").Text("classical_circular_triads").Text("competence");
     if (results.statistics) {
-        header.Text("zeta").Text("p_value");
+        for (const char* name :
+             {"zeta", "p_value", "infit", "outfit", "misfit", "modal_agreement", "tau_with_others"}) {
+            header.Text(name);
+        }
     }
     std::string text = header.Line();
     for (std::size_t e = 0; e < experts.size(); ++e) {
@@ -151,6 +179,7 @@ std::string ExpertsTable(const AnalysisResults& results, char separator) {
             } else {
                 row.Empty().Empty();
             }
+            ExpertFitColumns(row, results.statistics->expertFit, e);
         }
         text += row.Line();
     }

@@ -27,6 +27,7 @@
 #include "cli/CollectCommands.h"
 #include "cli/GroupLookup.h"
 #include "cli/RenderProgram.h"
+#include "cli/ScaleCommand.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
 #include "core/Messages.h"
@@ -38,6 +39,7 @@
 #include "files/CsvDialect.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
+#include "files/Judgements.h"
 #include "files/LineBuffer.h"
 #include "files/UnitPC1.h"
 
@@ -148,6 +150,7 @@ private:
     int Pack(const Options& options);
     int Import(const Options& options);
     int Export(const Options& options);
+    int Scale(const Options& options);
 
     // The table of --format csv, to --output or standard output.
     int EmitTable(const Options& options, const AnalysisResults& results);
@@ -257,6 +260,11 @@ const Command Invocation::kCommands[] = {
      {"--output", "--separator", "--encoding"},
      {"export PATH --output FILE.csv [--separator ';'] [--encoding windows-1251]"},
      CollectExportHelp},
+    {"scale",
+     &Invocation::Scale,
+     {"--model", "--format", "--output"},
+     {"scale PATH [--model bt|davidson|tm] [--format text|json|csv] [--output FILE]"},
+     ScaleHelp},
 };
 
 std::string Invocation::UsageText() {
@@ -421,7 +429,8 @@ int Invocation::Run(const std::vector<std::string>& args) {
 // The files that reading the group of PATH reads: the answer files of its folder, or the group data file.
 std::vector<fs::path> InputsOfGroup(const fs::path& path, const LocaleServices& locale) {
     if (const std::optional<fs::path> folder = GroupFolderOf(path)) {
-        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale);
+        // As many as export and scale read; report refuses more than 15 before it writes anything.
+        Result<std::vector<fs::path>> files = ListAnswerFiles(*folder, locale, MaxJudgingExperts);
         return files ? std::move(files).value() : std::vector<fs::path>{};
     }
     return {path};
@@ -921,6 +930,33 @@ int Invocation::Export(const Options& options) {
         return Refused(checked.error());
     }
     return RunExportCommand(PathUtf8(path.value()), *output, key_, *locale, err_, dialect.value());
+}
+
+int Invocation::Scale(const Options& options) {
+    if (std::optional<int> usage = NeedOnePath(options)) {
+        return *usage;
+    }
+    ScaleRequest request;
+    request.path = options.operands[0];
+    if (const std::string* text = options.Get("--model")) {
+        Result<JudgementModel> model = ParseScaleModel(*text);
+        if (!model) {
+            return Usage(model.error().message);
+        }
+        request.model = model.value();
+    }
+    if (const std::string* text = options.Get("--format")) {
+        Result<ScaleFormat> format = ParseScaleFormat(*text);
+        if (!format) {
+            return Usage(format.error().message);
+        }
+        request.format = format.value();
+    }
+    if (const std::string* output = options.Get("--output")) {
+        request.output = *output;
+    }
+    const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    return RunScaleCommand(request, key_, *locale, out_, err_);
 }
 
 } // namespace

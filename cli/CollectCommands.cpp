@@ -1,9 +1,8 @@
 #include "cli/CollectCommands.h"
 
 #include <ostream>
-#include <span>
 
-#include "analysis/GroupSource.h"
+#include "analysis/ScaleAnalysis.h"
 #include "core/Messages.h"
 #include "files/FileIO.h"
 #include "files/JudgementCsv.h"
@@ -27,13 +26,16 @@ const char* const CollectImportHelp = TrMark(
     "                  Write one answer file per expert of a CSV of judgements, one per row, with the\n"
     "                  header expert,code,date,first,second,winner (any order and case; extra columns\n"
     "                  are ignored; the Russian names эксперт,код,дата,первый,второй,победитель too),\n"
-    "                  comma or semicolon separated, UTF-8 or Windows-1251. Every expert judges every\n"
-    "                  pair once. The folder is created when missing and must hold no answer files.\n");
+    "                  comma or semicolon separated, UTF-8 or Windows-1251. An expert judges a pair at\n"
+    "                  most once; the winner \"=\", \"ничья\" or \"tie\" is a tie. An expert who left a "
+    "pair\n"
+    "                  out or tied one gets an answer file of the extended form, which only scale reads.\n"
+    "                  The folder is created when missing and must hold no answer files.\n");
 
 const char* const CollectExportHelp = TrMark(
     "  export PATH --output FILE.csv\n"
-    "                  Write the judgements of a group (PATH as for report) as such a CSV, one row per\n"
-    "                  expert and pair.\n"
+    "                  Write the judgements of a group (PATH as for scale) as such a CSV, one row per\n"
+    "                  expert and pair judged, the winner \"=\" for a tie.\n"
     "                  --separator S \",\" (the default) or \";\" (what a spreadsheet under a Russian\n"
     "                                locale expects)\n"
     "                  --encoding E  utf-8 with a byte-order mark (the default) or windows-1251\n");
@@ -52,13 +54,12 @@ int RunImportCommand(const std::string& csvFile, const std::string& outputDir, c
 int RunExportCommand(const std::string& path, const std::string& output, const CipherKey& key,
                      const LocaleServices& locale, std::ostream& err, const CsvDialect& dialect) {
     LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(PathFromUtf8(path), key, locale, buffer, group); !loaded) {
-        return Refuse(err, loaded.error());
+    // As scale reads it: ties and pairs left out of answer files of the extended form are exported too.
+    Result<JudgementSet> set = ReadJudgementsAt(PathFromUtf8(path), key, locale, buffer);
+    if (!set) {
+        return Refuse(err, set.error());
     }
-    const std::span<const std::string> objects(group.state.ObjectNames.data(),
-                                               static_cast<std::size_t>(group.state.n));
-    if (Status written = ExportJudgementCsv(PathFromUtf8(output), group.rows, objects, dialect); !written) {
+    if (Status written = ExportJudgementSet(PathFromUtf8(output), set.value(), dialect); !written) {
         return Refuse(err, written.error());
     }
     return Success;

@@ -9,6 +9,7 @@
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
+#include "files/Judgements.h"
 #include "files/UnitPC1.h"
 
 namespace zevo {
@@ -60,8 +61,10 @@ Status CheckAnswerFileContents(const AnswerFileContents& contents) {
         return date;
     }
     const auto n = static_cast<int32_t>(contents.objectNames.size());
-    if (n < 2 || n > MaxObjects) {
-        return Error{Tr("A group has 2 to {0} objects, not {1}.", MaxObjects, n)};
+    const bool extended = NeedsExtendedForm(row.answers);
+    const int32_t limit = extended ? MaxJudgedObjects : MaxObjects;
+    if (n < 2 || n > limit) {
+        return Error{Tr("A group has 2 to {0} objects, not {1}.", limit, n)};
     }
     for (const std::string& object : contents.objectNames) {
         if (object.empty()) {
@@ -71,7 +74,14 @@ Status CheckAnswerFileContents(const AnswerFileContents& contents) {
             return fits;
         }
     }
-    const auto L = static_cast<std::size_t>(n * (n - 1) / 2);
+    const auto L = static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2;
+    if (extended) {
+        if (row.answers.size() != L || row.answers.find_first_not_of("01=-") != std::string::npos) {
+            return Error{Tr("The answers of \"{0}\" must be {1} characters \"0\", \"1\", \"=\" or \"-\".",
+                            QuoteForMessage(row.name), L)};
+        }
+        return {};
+    }
     if (row.answers.size() != L || row.answers.find_first_not_of("01") != std::string::npos) {
         return Error{Tr("The answers of \"{0}\" must be {1} characters \"0\" or \"1\", not \"{2}\".",
                         QuoteForMessage(row.name), L, QuoteForMessage(row.answers))};
@@ -88,11 +98,13 @@ void WriteAnswerFileText(LineBuffer& buffer, const AnswerFileContents& contents)
     buffer.AppendLine(ProgramLine());
     buffer.AppendLine(contents.source);
     buffer.AppendLine(contents.questionOrder);
-    for (int k = 6; k <= 8; ++k) {
+    // Ties and pairs not asked make the extended form, which the analysis of complete groups refuses.
+    buffer.AppendLine(NeedsExtendedForm(contents.row.answers) ? ExtendedJudgementsLine : "");
+    for (int k = 7; k <= 8; ++k) {
         buffer.AppendLine("");
     }
     buffer.AppendLine(std::to_string(n));
-    buffer.AppendLine(std::to_string(n * (n - 1) / 2));
+    buffer.AppendLine(std::to_string(static_cast<int64_t>(n) * (n - 1) / 2));
     for (const std::string& object : contents.objectNames) {
         buffer.AppendLine(object);
     }

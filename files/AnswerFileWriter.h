@@ -15,7 +15,8 @@ namespace zevo {
 
 // Writing one expert's answer file, the file that group opening reads back: line 0 the assessment date,
 // 1 the code, 2 the name, 3 the program, 4 how the answers were collected, 5 the question order's form
-// number, 6 to 8 empty, 9 n, 10 L, the object names, the answer string.
+// number, 6 "judgements: 2" when the answers hold a tie "=" or a pair not asked "-" (else empty), 7 and 8
+// empty, 9 n, 10 L, the object names, the answer string.
 
 struct AnswerFileContents {
     ExpertRow row;
@@ -36,7 +37,7 @@ std::string AnswerFileName(std::string_view expertName, int32_t ordinal = 1);
 Status CheckLineText(std::string_view text, std::string_view what);
 
 // Every text fits a line, the name is not empty, there are 2 to 15 objects, and the answers are one "0"
-// or "1" per pair.
+// or "1" per pair; answers that hold "=" or "-" (the extended form) may be of up to 2,000 objects.
 Status CheckAnswerFileContents(const AnswerFileContents& contents);
 
 // Fills `buffer` with the plain text of the file.

@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/Text.h"
 #include "files/FileIO.h"
+#include "files/Judgements.h"
 
 namespace zevo {
 namespace {
@@ -18,6 +19,7 @@ constexpr int64_t DateLine = 0;
 constexpr int64_t CodeLine = 1;
 constexpr int64_t NameLine = 2;
 constexpr int64_t QuestionOrderLine = 5;
+constexpr int64_t ExtendedFormLine = 6;
 constexpr int64_t ObjectCountLine = 9;
 constexpr int64_t AnswerLengthLine = 10;
 constexpr int64_t FirstObjectLine = 11;
@@ -38,7 +40,7 @@ std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile
 }
 
 Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem::path& folder,
-                                                           const LocaleServices& locale) {
+                                                           const LocaleServices& locale, int32_t maxFiles) {
     std::vector<std::pair<std::string, std::filesystem::path>> found;
     std::error_code error;
     std::filesystem::directory_iterator entry(folder, error);
@@ -55,9 +57,9 @@ Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem
     if (found.empty()) {
         return Error{Tr("{0} holds no answer file (*Pair.cry).", DisplayPath(folder))};
     }
-    if (found.size() > static_cast<std::size_t>(MaxExperts)) {
+    if (found.size() > static_cast<std::size_t>(maxFiles)) {
         return Error{Tr("{0} holds {1} answer files (*Pair.cry); a group has at most {2}.",
-                        DisplayPath(folder), found.size(), MaxExperts)};
+                        DisplayPath(folder), found.size(), maxFiles)};
     }
     // Names the collation takes as equal (they differ in case only) keep one fixed order, so the window
     // and the command line always fill the rows alike.
@@ -84,6 +86,12 @@ Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, con
     row.name = buffer.Line(NameLine);
     if (nameRead) {
         nameRead(row);
+    }
+    if (IsExtendedAnswerFile(buffer) && buffer.Line(ExtendedFormLine) == ExtendedJudgementsLine) {
+        return Error{Tr("{0}: the answers hold ties (\"=\") or pairs not asked (\"-\"), line 6 \"{1}\"; "
+                        "this analysis needs every pair answered with 0 or 1. Use zevo-pair scale for such "
+                        "judgements.",
+                        DisplayPath(file), ExtendedJudgementsLine)};
     }
     const Result<int32_t> objectCount =
         ReadIntegerLine(buffer, ObjectCountLine, file, Tr("the number of objects"));

@@ -29,13 +29,16 @@ std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile
 
 // Every entry of `folder` whose name ends in "Pair.cry" without regard to case (files and subfolders,
 // hidden ones too), sorted by the locale's case-insensitive collation. A folder with no such entry or
-// with more than 15 is refused.
+// with more than `maxFiles` (a group's 15 unless told) is refused.
 Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem::path& folder,
-                                                           const LocaleServices& locale);
+                                                           const LocaleServices& locale,
+                                                           int32_t maxFiles = MaxExperts);
 
 // Loads and deciphers one answer file into `buffer` and fills `row` in this order: name (line 2),
 // answers (line 11 + line 9), assessment date (line 0), code (line 1). On a failure the fields filled
-// so far keep their new values. `nameRead`, when given, is told as soon as the name is in `row`.
+// so far keep their new values. A file of the extended form (ties or pairs not asked, which only
+// `zevo-pair scale` analyses) is refused once its name is read. `nameRead`, when given, is told as soon as
+// the name is in `row`.
 Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
                       ExpertRow& row, const std::function<void(const ExpertRow&)>& nameRead = {});
 

@@ -1,5 +1,6 @@
 #include "files/GroupFolder.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/AnalysisState.h"
@@ -96,7 +97,7 @@ Status CheckGroupCode(std::string_view code) {
 }
 
 Result<fs::path> CreateGroupFolder(const fs::path& groupsFolder, std::string_view code,
-                                   const std::vector<std::string>& objectNames) {
+                                   const std::vector<std::string>& objectNames, bool tiesAllowed) {
     if (Status checked = CheckGroupCode(code); !checked) {
         return checked.error();
     }
@@ -118,7 +119,37 @@ Result<fs::path> CreateGroupFolder(const fs::path& groupsFolder, std::string_vie
     if (Status written = WriteFileAtomically(folder / ObjectsFileName, text); !written) {
         return written.error();
     }
+    if (tiesAllowed) {
+        if (Status written = WriteFileAtomically(folder / GroupOptionsFileName, "ties: allowed\n");
+            !written) {
+            return written.error();
+        }
+    }
     return folder;
+}
+
+bool GroupAllowsTies(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(folder / GroupOptionsFileName, error)) {
+        return false;
+    }
+    Result<std::string> bytes = ReadWholeFile(folder / GroupOptionsFileName, 64 * 1024);
+    if (!bytes) {
+        return false;
+    }
+    std::string_view text = bytes.value();
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line == "ties: allowed") {
+            return true;
+        }
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return false;
 }
 
 Result<std::vector<std::string>> ReadGroupFolderObjects(const fs::path& folder, const CipherKey& key,

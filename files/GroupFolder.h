@@ -17,6 +17,9 @@ namespace zevo {
 // The messages here are the window's, in Russian.
 
 inline constexpr const char* ObjectsFileName = "objects.txt";
+// The group's choices for collecting answers, one "name: value" per line; "ties: allowed" lets the
+// experts answer "равноценны". Group opening never reads it.
+inline constexpr const char* GroupOptionsFileName = "options.txt";
 
 // The object names of an edited list, one per line: spaces around a name are dropped, and so are empty
 // lines at the end. Refused: an empty line between names, fewer than 2 or more than 15 names, names the
@@ -26,10 +29,15 @@ Result<std::vector<std::string>> CheckObjectList(std::string_view text, const Lo
 // A group code fit to be a folder name: not empty, no character a file name cannot hold, not "." or "..".
 Status CheckGroupCode(std::string_view code);
 
-// Creates `groupsFolder`/`code` with its objects.txt. The folder may exist when it is empty.
+// Creates `groupsFolder`/`code` with its objects.txt, and options.txt when ties are allowed. The folder
+// may exist when it is empty.
 Result<std::filesystem::path> CreateGroupFolder(const std::filesystem::path& groupsFolder,
                                                 std::string_view code,
-                                                const std::vector<std::string>& objectNames);
+                                                const std::vector<std::string>& objectNames,
+                                                bool tiesAllowed = false);
+
+// Whether the group's options.txt allows the answer "равноценны" (a tie); false without the file.
+bool GroupAllowsTies(const std::filesystem::path& folder);
 
 // The objects of a group folder for a new expert: objects.txt when it is there, else those of its
 // answer files; when there are both, they must agree.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "core/AnalysisState.h"
@@ -24,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
-// A CSV larger than this is no group of at most 15 experts and 105 pairs with sensible names.
-constexpr std::size_t MaxCsvBytes = 64 * 1024 * 1024;
+// A CSV larger than this is no set of at most 2,000,000 judgements with sensible names.
+constexpr std::size_t MaxCsvBytes = 512 * 1024 * 1024;
 
 enum Column { ExpertColumn, CodeColumn, DateColumn, FirstColumn, SecondColumn, WinnerColumn, ColumnCount };
 
@@ -176,12 +177,18 @@ std::string Quoted(std::string_view text) {
     return "\"" + QuoteForMessage(text) + "\"";
 }
 
+// The winner's texts that mean a tie, compared as the header is.
+bool IsTieText(const std::string& winner) {
+    const std::string key = HeaderKey(winner);
+    return key == "=" || key == "tie" || key == "ничья";
+}
+
 class Parser {
 public:
     Parser(std::string_view text, const fs::path& source, const LocaleServices& locale)
         : text_(text), source_(source), locale_(locale) {}
 
-    Result<ImportedJudgements> Run();
+    Result<JudgementSet> Run();
 
 private:
     Error At(int64_t line, std::size_t column, const std::string& what) const {
@@ -215,14 +222,14 @@ private:
         int64_t firstLine = 0;
         int64_t dateLine = 0;
     };
-    struct Judgement {
-        int64_t line = 0;
-        bool firstObjectWins = false; // the smaller object index of the pair won
-    };
     std::vector<std::string> objects_;
+    std::unordered_map<std::string, int32_t> objectIndex_;
     std::vector<int64_t> objectLines_;
     std::vector<ExpertSeen> experts_;
-    std::map<std::tuple<std::size_t, int32_t, int32_t>, Judgement> judgements_;
+    std::map<std::pair<std::string, int32_t>, std::size_t> expertIndex_;
+    JudgementSet set_;
+    // The line of each (expert, smaller object, larger object) judged, to refuse a second judgement.
+    std::unordered_map<uint64_t, int64_t> judgedLines_;
 };
 
 Status Parser::ReadHeader(const Record& record) {
@@ -261,10 +268,8 @@ Result<int32_t> Parser::ObjectIndex(int64_t line, Column column, const std::stri
     if (Status fits = CheckLineText(name, Tr("the object name")); !fits) {
         return AtColumn(line, column, fits.error().message.substr(0, fits.error().message.size() - 1));
     }
-    for (std::size_t k = 0; k < objects_.size(); ++k) {
-        if (objects_[k] == name) {
-            return static_cast<int32_t>(k);
-        }
+    if (const auto known = objectIndex_.find(name); known != objectIndex_.end()) {
+        return known->second;
     }
     for (std::size_t k = 0; k < objects_.size(); ++k) {
         if (locale_.Compare(objects_[k], name) == 0) {
@@ -273,11 +278,12 @@ Result<int32_t> Parser::ObjectIndex(int64_t line, Column column, const std::stri
                                Quoted(objects_[k]), objectLines_[k]));
         }
     }
-    if (objects_.size() >= static_cast<std::size_t>(MaxObjects)) {
+    if (objects_.size() >= static_cast<std::size_t>(MaxJudgedObjects)) {
         return AtColumn(line, column,
                         Tr("{0} would be object {1}; a group has at most {2}", Quoted(name),
-                           objects_.size() + 1, MaxObjects));
+                           objects_.size() + 1, MaxJudgedObjects));
     }
+    objectIndex_.emplace(name, static_cast<int32_t>(objects_.size()));
     objects_.push_back(name);
     objectLines_.push_back(line);
     return static_cast<int32_t>(objects_.size() - 1);
@@ -323,15 +329,13 @@ Status Parser::ReadRow(const Record& record) {
         return AtColumn(line, DateColumn, fits.error().message.substr(0, fits.error().message.size() - 1));
     }
 
-    std::size_t expert = 0;
-    while (expert < experts_.size() && !(experts_[expert].name == name && experts_[expert].code == code)) {
-        ++expert;
-    }
-    if (expert == experts_.size()) {
-        if (experts_.size() >= static_cast<std::size_t>(MaxExperts)) {
+    const auto [known, isNew] = expertIndex_.try_emplace({name, code}, experts_.size());
+    const std::size_t expert = known->second;
+    if (isNew) {
+        if (experts_.size() >= static_cast<std::size_t>(MaxJudgingExperts)) {
             return AtColumn(line, ExpertColumn,
                             Tr("{0} (code {1}) would be expert {2}; a group has at most {3}", Quoted(name),
-                               code, experts_.size() + 1, MaxExperts));
+                               code, experts_.size() + 1, MaxJudgingExperts));
         }
         experts_.push_back(ExpertSeen{name, code, {}, line, 0});
     }
@@ -360,25 +364,33 @@ Status Parser::ReadRow(const Record& record) {
     if (!second) {
         return second.error();
     }
+    // An object named like a tie word is still that object.
     const std::string& winner = field(WinnerColumn);
-    if (winner != firstName && winner != secondName) {
-        return AtColumn(
-            line, WinnerColumn,
-            Tr("{0} is neither {1} nor {2}", Quoted(winner), Quoted(firstName), Quoted(secondName)));
+    Outcome outcome = Outcome::Tie;
+    if (winner == firstName) {
+        outcome = Outcome::First;
+    } else if (winner == secondName) {
+        outcome = Outcome::Second;
+    } else if (!IsTieText(winner)) {
+        return AtColumn(line, WinnerColumn,
+                        Tr("{0} is neither {1} nor {2} nor a tie (\"=\", \"ничья\" or \"tie\")",
+                           Quoted(winner), Quoted(firstName), Quoted(secondName)));
     }
-    const int32_t a = std::min(first.value(), second.value());
-    const int32_t b = std::max(first.value(), second.value());
-    const bool firstObjectWins = winner == objects_[static_cast<std::size_t>(a)];
-    const auto [it, added] = judgements_.try_emplace({expert, a, b}, Judgement{line, firstObjectWins});
+    const auto a = static_cast<uint64_t>(std::min(first.value(), second.value()));
+    const auto b = static_cast<uint64_t>(std::max(first.value(), second.value()));
+    const uint64_t pairKey = (expert * MaxJudgedObjects + a) * MaxJudgedObjects + b;
+    const auto [it, added] = judgedLines_.try_emplace(pairKey, line);
     if (!added) {
         return AtColumn(line, FirstColumn,
                         Tr("{0} (code {1}) judged the pair {2} and {3} already on line {4}", Quoted(name),
-                           code, Quoted(firstName), Quoted(secondName), it->second.line));
+                           code, Quoted(firstName), Quoted(secondName), it->second));
     }
+    set_.judgements.push_back(
+        Judgement{static_cast<int32_t>(expert), first.value(), second.value(), outcome});
     return {};
 }
 
-Result<ImportedJudgements> Parser::Run() {
+Result<JudgementSet> Parser::Run() {
     CsvReader reader(text_, DetectSeparator(text_));
     Record record;
     if (auto fault = reader.Next(record)) {
@@ -401,7 +413,10 @@ Result<ImportedJudgements> Parser::Run() {
         if (blank) {
             continue; // an empty line, or one of separators only, as spreadsheets leave at the end
         }
-        ++rows;
+        if (++rows > MaxJudgementRows) {
+            return At(record.line, index_[ExpertColumn],
+                      Tr("this is judgement {0}; a table holds at most {1}", rows, MaxJudgementRows));
+        }
         if (Status row = ReadRow(record); !row) {
             return row.error();
         }
@@ -410,37 +425,32 @@ Result<ImportedJudgements> Parser::Run() {
         return At(endLine, index_[ExpertColumn], Tr("there are no judgements after the header"));
     }
 
-    const auto n = static_cast<int32_t>(objects_.size());
-    const int32_t pairs = n * (n - 1) / 2;
+    set_.objectNames = objects_;
+    set_.experts.reserve(experts_.size());
+    for (const ExpertSeen& seen : experts_) {
+        set_.experts.push_back(JudgingExpert{seen.name, seen.code, seen.date});
+    }
+    return std::move(set_);
+}
+
+// The answer files an import writes: one per expert, of today's form where the expert judged every
+// pair without a tie, else of the extended form.
+ImportedJudgements ImportedOf(const JudgementSet& set, const LocaleServices& locale) {
     ImportedJudgements result;
-    result.objectNames = objects_;
-    for (std::size_t e = 0; e < experts_.size(); ++e) {
-        const ExpertSeen& seen = experts_[e];
+    result.objectNames = set.objectNames;
+    const std::vector<std::string> answers = AnswerStringsOf(set);
+    for (std::size_t e = 0; e < set.experts.size(); ++e) {
+        const JudgingExpert& seen = set.experts[e];
         ImportedExpert expert;
         expert.row.name = seen.name;
         expert.row.code = seen.code;
-        expert.row.assessmentDate = seen.date;
-        expert.row.answers.reserve(static_cast<std::size_t>(pairs));
-        for (int32_t i = 0; i < n; ++i) {
-            for (int32_t j = i + 1; j < n; ++j) {
-                const auto it = judgements_.find({e, i, j});
-                if (it == judgements_.end()) {
-                    return AtColumn(seen.firstLine, ExpertColumn,
-                                    Tr("{0} (code {1}) has not judged the pair {2} and {3}; every expert "
-                                       "judges each of the "
-                                       "{4} pairs once",
-                                       Quoted(seen.name), seen.code,
-                                       Quoted(objects_[static_cast<std::size_t>(i)]),
-                                       Quoted(objects_[static_cast<std::size_t>(j)]), pairs));
-                }
-                expert.row.answers += it->second.firstObjectWins ? '1' : '0';
-            }
-        }
+        expert.row.assessmentDate = seen.assessmentDate;
+        expert.row.answers = answers[e];
         // A second expert of one name (or of names one file system takes for one) gets " (2)", and so on.
         int32_t ordinal = 1;
         auto taken = [&](const std::string& fileName) {
             for (const ImportedExpert& earlier : result.experts) {
-                if (locale_.Compare(earlier.fileName, fileName) == 0) {
+                if (locale.Compare(earlier.fileName, fileName) == 0) {
                     return true;
                 }
             }
@@ -457,8 +467,8 @@ Result<ImportedJudgements> Parser::Run() {
 
 } // namespace
 
-Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const fs::path& source,
-                                             const LocaleServices& locale) {
+Result<JudgementSet> ParseJudgementTable(std::string_view bytes, const fs::path& source,
+                                         const LocaleServices& locale) {
     std::string text;
     if (bytes.starts_with(Bom)) {
         text = bytes.substr(Bom.size());
@@ -473,6 +483,23 @@ Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const fs::p
         text = Windows1251ToUtf8(bytes);
     }
     return Parser(text, source, locale).Run();
+}
+
+Result<JudgementSet> ReadJudgementCsv(const fs::path& csvFile, const LocaleServices& locale) {
+    Result<std::string> bytes = ReadWholeFile(csvFile, MaxCsvBytes);
+    if (!bytes) {
+        return bytes.error();
+    }
+    return ParseJudgementTable(bytes.value(), csvFile, locale);
+}
+
+Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const fs::path& source,
+                                             const LocaleServices& locale) {
+    Result<JudgementSet> set = ParseJudgementTable(bytes, source, locale);
+    if (!set) {
+        return set.error();
+    }
+    return ImportedOf(set.value(), locale);
 }
 
 Status CheckImportFolder(const fs::path& folder) {

@@ -11,13 +11,15 @@
 #include "core/Result.h"
 #include "files/CipherKey.h"
 #include "files/CsvDialect.h"
+#include "files/Judgements.h"
 #include "files/LineBuffer.h"
 
 namespace zevo {
 
 // Judgements as CSV, one per row, the layout paired-comparison tools of R and Python use:
 // expert,code,date,first,second,winner (or эксперт,код,дата,первый,второй,победитель), where winner is
-// the name of the preferred object of the two.
+// the name of the preferred object of the two, or "=", "ничья" or "tie" for a tie. Pairs an expert did not
+// judge have no row; an expert judges a pair at most once.
 
 struct ImportedExpert {
     ExpertRow row;
@@ -31,7 +33,18 @@ struct ImportedJudgements {
     std::vector<ImportedExpert> experts;  // likewise
 };
 
-// Reads the CSV's bytes (UTF-8 with or without a byte-order mark, or Windows-1251 when they are no
+// Reads the CSV's bytes as judgements (up to 2,000 objects, 20,000 experts and 2,000,000 rows; UTF-8
+// with or without a byte-order mark, or Windows-1251 when they are no valid UTF-8; comma or semicolon
+// as the header shows). Every refusal names `source`, the line (the header is line 1) and the column.
+Result<JudgementSet> ParseJudgementTable(std::string_view bytes, const std::filesystem::path& source,
+                                         const LocaleServices& locale);
+
+// Reads the file `csvFile` as judgements.
+Result<JudgementSet> ReadJudgementCsv(const std::filesystem::path& csvFile, const LocaleServices& locale);
+
+// The same as answer files to import: each expert's answers in pair order, of the extended form ("="
+// a tie, "-" not judged) where the expert's judgements are incomplete or hold a tie. Reads the CSV's
+// bytes (UTF-8 with or without a byte-order mark, or Windows-1251 when they are no
 // valid UTF-8; comma or semicolon as the header shows). Every refusal names `source`, the line (the
 // header is line 1) and the column.
 Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const std::filesystem::path& source,

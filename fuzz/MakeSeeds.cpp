@@ -124,6 +124,15 @@ int main(int argc, char** argv) {
                 // A locale id of Windows-1251 bytes and line breaks, which once crashed the locale library.
                 AnalysisInput(0, "\xdd\xea\xf1\xef\xe5\xf0\xf2 2\r\n\r\n\xe0Q\xed\xea/G7", small)});
 
+    const std::string header = "expert,code,date,first,second,winner\n";
+    WriteSeeds(
+        out / "zevo_fuzz_scale",
+        {std::string(1, '\0') + header + "a,,,X,Y,X\na,,,X,Z,=\na,,,Y,Z,Z\nb,,,X,Y,=\nb,,,Y,Z,Y\nc,,,X,Z,Z\n",
+         std::string(1, '\1') + header + "a,,,A,B,A\nb,,,A,C,A\nc,,,B,C,B\n",
+         std::string(1, '\2') + header + "a,,,A,B,A\nb,,,A,B,tie\nc,,,B,A,B\n",
+         std::string(1, '\3') + "\xEF\xBB\xBF" + header + "a,1,1.1.2020,A,B,B\nb,2,,B,C,ничья\nb,2,,C,A,C\n",
+         std::string(1, '\0') + header + "a,,,A,B,A\nb,,,C,D,D\n"});
+
     WriteSeeds(
         out / "zevo_fuzz_cli",
         {CliInput(0, "ru_RU", {"report", "G"}),
@@ -138,6 +147,8 @@ int main(int argc, char** argv) {
          CliInput(0, "ru_RU", {"decipher", "D.cry", "--output", "plain.cry"}),
          CliInput(0, "ru_RU", {"encipher", "plain.txt", "--output", "plain.txt"}),
          CliInput(0, "ru_RU", {"pack", "G", "--output", "G.cry"}),
+         CliInput(0, "ru_RU", {"scale", "G", "--format", "json"}),
+         CliInput(0, "en_US", {"scale", "D.cry", "--model", "tm", "--format", "csv", "--output", "s.csv"}),
          CliInput(0, "ru_RU", {"pack", "bad", "--output", "bad.cry"}),
          CliInput(0, "ru_RU", {"report", "--", "-G", "--output", "x"}),
          CliInput(0, "ru_RU", {"report", "G", "--output", "G"}),

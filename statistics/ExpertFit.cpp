@@ -20,14 +20,14 @@ Probabilities WinProbability(double first, double second) {
     return d >= 0 ? Probabilities{larger, smaller} : Probabilities{smaller, larger};
 }
 
-void AddResiduals(std::span<const Judgement> judgements, std::span<const double> abilities,
+void AddResiduals(std::span<const ScoredJudgement> judgements, std::span<const double> abilities,
                   std::vector<ExpertFitFigures>& fit) {
     const std::size_t m = fit.size();
     std::vector<double> squares(m, 0.0);
     std::vector<double> variances(m, 0.0);
     std::vector<double> standardised(m, 0.0);
     std::vector<int32_t> counts(m, 0);
-    for (const Judgement& j : judgements) {
+    for (const ScoredJudgement& j : judgements) {
         const auto [p, q] = WinProbability(abilities[j.first], abilities[j.second]);
         const double variance = p * q;
         // x - p written so that it keeps its digits when p is close to 1.
@@ -76,11 +76,11 @@ std::size_t PairKey(int32_t a, int32_t b, int32_t n) {
 }
 
 // The judgement's outcome for the smaller object of its pair.
-double OutcomeForSmaller(const Judgement& j) {
+double OutcomeForSmaller(const ScoredJudgement& j) {
     return j.first < j.second ? j.outcome : 1 - j.outcome;
 }
 
-void AddModalAgreement(std::span<const Judgement> judgements, int32_t n, std::vector<ExpertFitFigures>& fit) {
+void AddModalAgreement(std::span<const ScoredJudgement> judgements, int32_t n, std::vector<ExpertFitFigures>& fit) {
     if (fit.size() < 3) {
         return;
     }
@@ -88,13 +88,13 @@ void AddModalAgreement(std::span<const Judgement> judgements, int32_t n, std::ve
     const auto cells = static_cast<std::size_t>(n * n);
     std::vector<double> sums(cells, 0.0);
     std::vector<int32_t> counts(cells, 0);
-    for (const Judgement& j : judgements) {
+    for (const ScoredJudgement& j : judgements) {
         sums[PairKey(j.first, j.second, n)] += OutcomeForSmaller(j);
         ++counts[PairKey(j.first, j.second, n)];
     }
     std::vector<int32_t> agreed(fit.size(), 0);
     std::vector<int32_t> decided(fit.size(), 0);
-    for (const Judgement& j : judgements) {
+    for (const ScoredJudgement& j : judgements) {
         const std::size_t key = PairKey(j.first, j.second, n);
         const double own = OutcomeForSmaller(j);
         // Twice the others' sum against their count: the others' majority without a division.
@@ -114,7 +114,7 @@ void AddModalAgreement(std::span<const Judgement> judgements, int32_t n, std::ve
     }
 }
 
-void AddTauWithOthers(std::span<const Judgement> judgements, int32_t n, std::vector<ExpertFitFigures>& fit) {
+void AddTauWithOthers(std::span<const ScoredJudgement> judgements, int32_t n, std::vector<ExpertFitFigures>& fit) {
     const auto m = static_cast<int32_t>(fit.size());
     if (m < 2) {
         return;
@@ -164,7 +164,7 @@ std::optional<double> KendallTauB(std::span<const double> x, std::span<const dou
            std::sqrt(static_cast<double>(pairs - tiedX) * static_cast<double>(pairs - tiedY));
 }
 
-std::vector<ExpertFitFigures> ComputeExpertFit(std::span<const Judgement> judgements, int32_t m,
+std::vector<ExpertFitFigures> ComputeExpertFit(std::span<const ScoredJudgement> judgements, int32_t m,
                                                std::span<const double> abilities) {
     std::vector<ExpertFitFigures> fit(static_cast<std::size_t>(m > 0 ? m : 0));
     const auto n = static_cast<int32_t>(abilities.size());

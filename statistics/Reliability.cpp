@@ -107,13 +107,13 @@ struct SplitSums {
 // Every split of the m experts into halves of floor(m/2) and ceil(m/2), each once: the smaller half is
 // chosen (for even m, the half that holds expert 0). Their number grows as C(m, m/2), so the figure is
 // left out beyond the program's 15 experts.
-void AddSplitHalf(std::span<const Judgement> judgements, int32_t m, int32_t n, ReliabilityFigures& r) {
+void AddSplitHalf(std::span<const ScoredJudgement> judgements, int32_t m, int32_t n, ReliabilityFigures& r) {
     if (m < 2 || m > MaxExperts || n < 2 || n > MaxObjects) {
         return;
     }
     std::vector<Row> points(static_cast<std::size_t>(m), Row{});
     Row totals{};
-    for (const Judgement& j : judgements) {
+    for (const ScoredJudgement& j : judgements) {
         const auto twice = static_cast<int32_t>(std::lround(2 * j.outcome));
         points[j.expert][j.first] += twice;
         points[j.expert][j.second] += 2 - twice;
@@ -139,7 +139,7 @@ void AddSplitHalf(std::span<const Judgement> judgements, int32_t m, int32_t n, R
 
 } // namespace
 
-ReliabilityFigures ComputeReliability(std::span<const Judgement> judgements, int32_t m,
+ReliabilityFigures ComputeReliability(std::span<const ScoredJudgement> judgements, int32_t m,
                                       std::span<const double> abilities,
                                       const std::vector<std::vector<double>>& covariance) {
     ReliabilityFigures r;

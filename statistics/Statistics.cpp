@@ -6,7 +6,7 @@
 #include "statistics/CircularTriads.h"
 #include "statistics/Differences.h"
 #include "statistics/ExpertFit.h"
-#include "statistics/Judgements.h"
+#include "statistics/ScoredJudgements.h"
 #include "statistics/Reliability.h"
 #include "statistics/ScaleModels.h"
 #include "statistics/Transitivity.h"
@@ -41,7 +41,7 @@ StatisticsResults ComputeStatistics(const AnalysisState& state, const Concordanc
     }
     results.bradleyTerry = FitScaleModel(state.PairCountMatrix, state.n, ScaleLink::Logit);
     results.thurstoneMosteller = FitScaleModel(state.PairCountMatrix, state.n, ScaleLink::Probit);
-    const std::vector<Judgement> judgements = JudgementsOfGroup(state);
+    const std::vector<ScoredJudgement> judgements = JudgementsOfGroup(state);
     if (results.bradleyTerry) {
         const ScaleModelFit& bt = *results.bradleyTerry;
         results.expertFit = ComputeExpertFit(judgements, state.m, bt.abilities);

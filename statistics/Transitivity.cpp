@@ -11,11 +11,11 @@ constexpr std::size_t kMostViolationsListed = 100;
 
 // [i][j] = the share preferring i to j. Each share is one correctly rounded division of small integers
 // (or halves), so equal shares compare equal and unequal ones keep their order.
-std::vector<std::vector<std::optional<double>>> Shares(std::span<const Judgement> judgements, int32_t n) {
+std::vector<std::vector<std::optional<double>>> Shares(std::span<const ScoredJudgement> judgements, int32_t n) {
     const auto size = static_cast<std::size_t>(n);
     std::vector<std::vector<double>> wins(size, std::vector<double>(size, 0.0));
     std::vector<std::vector<int32_t>> trials(size, std::vector<int32_t>(size, 0));
-    for (const Judgement& j : judgements) {
+    for (const ScoredJudgement& j : judgements) {
         wins[j.first][j.second] += j.outcome;
         wins[j.second][j.first] += 1 - j.outcome;
         ++trials[j.first][j.second];
@@ -34,7 +34,7 @@ std::vector<std::vector<std::optional<double>>> Shares(std::span<const Judgement
 
 } // namespace
 
-TransitivityFigures ComputeTransitivity(std::span<const Judgement> judgements, int32_t n) {
+TransitivityFigures ComputeTransitivity(std::span<const ScoredJudgement> judgements, int32_t n) {
     TransitivityFigures t;
     if (n < 3) {
         return t;

@@ -4,7 +4,9 @@
 #include <QMenu>
 
 #include "analysis/GroupSource.h"
+#include "analysis/ScaleAnalysis.h"
 #include "core/Defaults.h"
+#include "core/Messages.h"
 
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
@@ -131,7 +133,8 @@ void CollectCommands::OpenQuestionnaire(bool paper) {
                                 .groupCode = GroupCodeOfFolder(group->folder),
                                 .objectNames = std::move(group->objects),
                                 .today = Today(locale_),
-                                .seed = seeds() % (MaxFormSeed + 1)};
+                                .seed = seeds() % (MaxFormSeed + 1),
+                                .tiesAllowed = GroupAllowsTies(group->folder)};
     questionnaire_ = new TQuestionnaire(std::move(setup), messages_, questions_, key_, form_);
     questionnaire_->setAttribute(Qt::WA_DeleteOnClose);
     questionnaire_->open();
@@ -183,7 +186,8 @@ void CollectCommands::mmExportCsvClick() {
         const AnalysisState& state = form_->State();
         const std::span<const std::string> objects(state.ObjectNames.data(),
                                                    static_cast<std::size_t>(state.n));
-        ExportGroup(rows, objects, state.groupCode);
+        ExportGroup(state.groupCode,
+                    [&](const CsvDialect& dialect) { return JudgementCsvText(rows, objects, dialect); });
         return;
     }
     const std::optional<QString> source = dialogs_.ChooseFileToOpen(
@@ -195,19 +199,19 @@ void CollectCommands::mmExportCsvClick() {
     if (!source) {
         return;
     }
+    // Read as zevo-pair scale reads it, so that ties and pairs left out are exported too.
     LineBuffer buffer;
-    LoadedGroup group;
-    if (Status loaded = LoadGroup(PathOf(*source), key_, locale_, buffer, group); !loaded) {
-        ShowError(loaded.error().message);
+    const Result<JudgementSet> set = ReadJudgementsAt(PathOf(*source), key_, locale_, buffer);
+    if (!set) {
+        ShowError(set.error().message);
         return;
     }
-    const std::span<const std::string> objects(group.state.ObjectNames.data(),
-                                               static_cast<std::size_t>(group.state.n));
-    ExportGroup(group.rows, objects, group.groupCode);
+    ExportGroup(GroupCodeOfPath(PathOf(*source)),
+                [&](const CsvDialect& dialect) { return JudgementSetCsvText(set.value(), dialect); });
 }
 
-void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<const std::string> objects,
-                                  const std::string& groupCode) {
+void CollectCommands::ExportGroup(const std::string& groupCode,
+                                  const std::function<Result<std::string>(const CsvDialect&)>& csvText) {
     const std::optional<QString> csv = dialogs_.ChooseFileToSave(
         form_,
         FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
@@ -221,11 +225,16 @@ void CollectCommands::ExportGroup(std::span<const ExpertRow> rows, std::span<con
     // What a spreadsheet of the user's locale opens as it is: ";" and Windows-1251 where decimals take a
     // comma (the list separator is then ";"), else commas in UTF-8; a name beyond Windows-1251 keeps UTF-8.
     const CsvDialect dialect = CsvDialectForListSeparator(locale_.DecimalSeparator() == "," ? ';' : ',');
-    Status written = ExportJudgementCsv(PathOf(*csv), rows, objects, dialect);
-    if (!written && dialect.encoding == CsvEncoding::Windows1251 && JudgementCsvText(rows, objects).ok() &&
-        !JudgementCsvText(rows, objects, dialect).ok()) {
-        written = ExportJudgementCsv(PathOf(*csv), rows, objects, CsvDialect{';', CsvEncoding::Utf8});
+    Result<std::string> text = csvText(dialect);
+    if (!text && dialect.encoding == CsvEncoding::Windows1251) {
+        if (Result<std::string> utf8 = csvText(CsvDialect{';', CsvEncoding::Utf8}); utf8) {
+            text = std::move(utf8);
+        }
     }
+    Status written =
+        text
+            ? WriteFileAtomically(PathOf(*csv), text.value())
+            : Status(Error{Tr("Cannot export to {0}: {1}", DisplayPath(PathOf(*csv)), text.error().message)});
     if (!written) {
         ShowError(written.error().message);
     }
@@ -249,7 +258,7 @@ void CollectCommands::mmPrintFormClick() {
     if (!pdf) {
         return;
     }
-    const QByteArray bytes = PaperFormPdf(Text(code), group->objects, number);
+    const QByteArray bytes = PaperFormPdf(Text(code), group->objects, number, GroupAllowsTies(group->folder));
     if (Status written = WriteFileAtomically(PathOf(*pdf), std::string_view(bytes.constData(), bytes.size()));
         !written) {
         ShowError(written.error().message);

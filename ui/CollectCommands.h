@@ -15,7 +15,9 @@
 
 #include "core/ExpertRow.h"
 #include "core/LocaleServices.h"
+#include "core/Result.h"
 #include "files/CipherKey.h"
+#include "files/CsvDialect.h"
 #include "ui/NewGroupDialog.h"
 #include "ui/Platform.h"
 #include "ui/Questionnaire.h"
@@ -74,9 +76,9 @@ private:
     void OpenQuestionnaire(bool paper);
     void ShowError(const std::string& message);
     std::filesystem::path Below(std::string_view name) const;
-    // Asks for the CSV file and writes the judgements of `rows` over `objects` into it.
-    void ExportGroup(std::span<const ExpertRow> rows, std::span<const std::string> objects,
-                     const std::string& groupCode);
+    // Asks for the CSV file and writes into it the judgements that `csvText` gives in a dialect.
+    void ExportGroup(const std::string& groupCode,
+                     const std::function<Result<std::string>(const CsvDialect&)>& csvText);
 
     TForm1* form_;
     const LocaleServices& locale_;

@@ -1,5 +1,6 @@
 #include "ui/NewGroupDialog.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,10 @@ TNewGroupDialog::TNewGroupDialog(std::filesystem::path groupsFolder, const Local
     laCount = new QLabel(this);
     laCount->setObjectName("laCount");
     layout->addWidget(laCount);
+    cbTies = new QCheckBox("Разрешить ответ «равноценны»", this);
+    cbTies->setObjectName("cbTies");
+    cbTies->setToolTip("Анкета покажет третью кнопку; такие ответы анализирует zevo-pair scale");
+    layout->addWidget(cbTies);
 
     auto* folderHint = new QLabel("Папка группы создаётся в " + TextOf(groupsFolder_) +
                                       "; эксперты отвечают в ней через «Данные → Анкета эксперта…».",
@@ -89,7 +94,8 @@ void TNewGroupDialog::bbCreateClick() {
         meObjects->setFocus();
         return;
     }
-    Result<std::filesystem::path> folder = CreateGroupFolder(groupsFolder_, code, objects.value());
+    Result<std::filesystem::path> folder =
+        CreateGroupFolder(groupsFolder_, code, objects.value(), cbTies->isChecked());
     if (!folder) {
         messages_.ShowError(this, QString::fromStdString(folder.error().message));
         return;

@@ -7,6 +7,7 @@
 #include "core/LocaleServices.h"
 #include "ui/Platform.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -26,6 +27,7 @@ public:
     QLineEdit* edCode = nullptr;
     QPlainTextEdit* meObjects = nullptr;
     QLabel* laCount = nullptr;
+    QCheckBox* cbTies = nullptr; // "разрешить ответ «равноценны»"
     QPushButton* bbCreate = nullptr;
     QPushButton* bbCancel = nullptr;
 

@@ -17,6 +17,8 @@ constexpr double Margin = 48.0;
 constexpr double RowHeight = 19.0;
 constexpr double FooterTop = PageHeight - Margin - 14.0;
 constexpr double BoxSize = 10.0;
+// The middle column of a form with ties: the box "равноценны" between the two objects.
+constexpr double TieColumn = 96.0;
 
 QFont Font(double points, bool bold = false) {
     QFont font("Arial");
@@ -28,9 +30,9 @@ QFont Font(double points, bool bold = false) {
 class FormPainter {
 public:
     FormPainter(QPdfWriter& writer, QString groupCode, const std::vector<std::string>& objects,
-                FormNumber number)
+                FormNumber number, bool ties)
         : painter_(&writer), writer_(writer), groupCode_(std::move(groupCode)), objects_(objects),
-          number_(number), numberText_(QString::fromStdString(FormatFormNumber(number))) {}
+          number_(number), numberText_(QString::fromStdString(FormatFormNumber(number))), ties_(ties) {}
 
     void Paint() {
         const std::vector<Question> questions = RandomQuestionOrder(number_.n, number_.seed);
@@ -118,9 +120,13 @@ private:
         y += 18 + perColumn * 14 + 10;
         if (!measureOnly) {
             painter_.setFont(Font(10));
-            painter_.drawText(QRectF(Margin, y, PageWidth - 2 * Margin, 30), Qt::TextWordWrap,
-                              "В каждой строке поставьте крестик в квадрат того объекта из пары, который вы "
-                              "предпочитаете. Отметьте ровно один квадрат в каждой строке.");
+            painter_.drawText(
+                QRectF(Margin, y, PageWidth - 2 * Margin, 30), Qt::TextWordWrap,
+                ties_ ? "В каждой строке поставьте крестик в квадрат того объекта из пары, который "
+                        "вы предпочитаете, или в средний квадрат, если они для вас равноценны. "
+                        "Отметьте ровно один квадрат в каждой строке."
+                      : "В каждой строке поставьте крестик в квадрат того объекта из пары, который "
+                        "вы предпочитаете. Отметьте ровно один квадрат в каждой строке.");
         }
         return y + 38;
     }
@@ -141,12 +147,18 @@ private:
         painter_.drawText(QRectF(Margin, y, 30, RowHeight), Qt::AlignRight | Qt::AlignVCenter, "№");
         painter_.drawText(QRectF(Margin + 48, y, 200, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                           "1 (слева)");
-        painter_.drawText(QRectF(Margin + 48 + ColumnWidth(), y, 200, RowHeight),
-                          Qt::AlignLeft | Qt::AlignVCenter, "2 (справа)");
+        painter_.drawText(QRectF(SideX(1), y, 200, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          "2 (справа)");
+        if (ties_) {
+            painter_.drawText(QRectF(SideX(0) + ColumnWidth(), y, TieColumn, RowHeight), Qt::AlignCenter,
+                              "0 (равноценны)");
+        }
         painter_.drawLine(QPointF(Margin, y + RowHeight), QPointF(PageWidth - Margin, y + RowHeight));
     }
 
-    static double ColumnWidth() { return (PageWidth - 2 * Margin - 48) / 2; }
+    double ColumnWidth() const { return (PageWidth - 2 * Margin - 48 - (ties_ ? TieColumn : 0)) / 2; }
+    // Where the box of side 0 (left) or 1 (right) starts.
+    double SideX(int side) const { return Margin + 48 + side * (ColumnWidth() + (ties_ ? TieColumn : 0)); }
 
     void Row(double y, int number, const Question& question) {
         const ObjectPair pair = PairAt(number_.n, question.pair);
@@ -158,8 +170,14 @@ private:
         painter_.setFont(Font(9));
         painter_.drawText(QRectF(Margin, y, 30, RowHeight), Qt::AlignRight | Qt::AlignVCenter,
                           QString::number(number));
+        if (ties_) {
+            const double x = SideX(0) + ColumnWidth() + (TieColumn - BoxSize) / 2;
+            painter_.setPen(QPen(Qt::black, 0.8));
+            painter_.setBrush(Qt::white);
+            painter_.drawRect(QRectF(x, y + (RowHeight - BoxSize) / 2, BoxSize, BoxSize));
+        }
         for (int side = 0; side < 2; ++side) {
-            const double x = Margin + 48 + side * ColumnWidth();
+            const double x = SideX(side);
             const QRectF box(x, y + (RowHeight - BoxSize) / 2, BoxSize, BoxSize);
             painter_.setPen(QPen(Qt::black, 0.8));
             painter_.setBrush(Qt::white);
@@ -196,13 +214,14 @@ private:
     const std::vector<std::string>& objects_;
     FormNumber number_;
     QString numberText_;
+    bool ties_;
     int pages_ = 1;
 };
 
 } // namespace
 
 QByteArray PaperFormPdf(const QString& groupCode, const std::vector<std::string>& objectNames,
-                        const FormNumber& number) {
+                        const FormNumber& number, bool tiesAllowed) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -213,7 +232,7 @@ QByteArray PaperFormPdf(const QString& groupCode, const std::vector<std::string>
         writer.setCreator("ZEVO-Pair");
         writer.setResolution(72);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        FormPainter(writer, groupCode, objectNames, number).Paint();
+        FormPainter(writer, groupCode, objectNames, number, tiesAllowed).Paint();
     }
     return bytes;
 }

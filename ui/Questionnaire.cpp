@@ -19,6 +19,7 @@
 #include "core/AnalysisState.h"
 #include "files/AnswerFileWriter.h"
 #include "files/FileIO.h"
+#include "files/Judgements.h"
 #include "ui/PathText.h"
 
 namespace zevo {
@@ -190,6 +191,14 @@ QWidget* TQuestionnaire::BuildPairsPage() {
     buttons->addWidget(or_);
     bbRight = pairButton("bbRight");
     layout->addLayout(buttons, 1);
+    bbTie = new QPushButton("Равноценны", page);
+    bbTie->setObjectName("bbTie");
+    bbTie->setFocusPolicy(Qt::NoFocus);
+    bbTie->setCheckable(true);
+    bbTie->setMinimumSize(300, 60);
+    bbTie->setFont(Scaled(font(), 1.4, true));
+    bbTie->setVisible(setup_.tiesAllowed);
+    layout->addWidget(bbTie, 0, Qt::AlignHCenter);
 
     laKeys = new QLabel(page);
     laKeys->setObjectName("laKeys");
@@ -215,6 +224,7 @@ QWidget* TQuestionnaire::BuildPairsPage() {
 
     connect(bbLeft, &QPushButton::clicked, this, &TQuestionnaire::bbLeftClick);
     connect(bbRight, &QPushButton::clicked, this, &TQuestionnaire::bbRightClick);
+    connect(bbTie, &QPushButton::clicked, this, &TQuestionnaire::bbTieClick);
     connect(bbBack, &QPushButton::clicked, this, &TQuestionnaire::bbBackClick);
     return page;
 }
@@ -339,8 +349,10 @@ void TQuestionnaire::ShowQuestion() {
     const char answer = answers_[static_cast<std::size_t>(question.pair)];
     // An earlier answer shows as the pressed button, so that "Назад" lets the expert see and change it.
     const bool firstChosen = answer == '1';
-    bbLeft->setChecked(answer != Unanswered && firstChosen != question.swapped);
-    bbRight->setChecked(answer != Unanswered && firstChosen == question.swapped);
+    const bool chosen = answer == '1' || answer == '0';
+    bbLeft->setChecked(chosen && firstChosen != question.swapped);
+    bbRight->setChecked(chosen && firstChosen == question.swapped);
+    bbTie->setChecked(answer == TieAnswer);
     const auto total = static_cast<int>(round_.size());
     laProgress->setText(QString("Пара %1 из %2").arg(position_ + 1).arg(total));
     pbProgress->setRange(0, total);
@@ -351,9 +363,15 @@ void TQuestionnaire::ShowQuestion() {
         laRound->setText(reanswering_ ? "Пары циклов: посмотрите на них ещё раз. Что вы предпочитаете?"
                                       : "Что вы предпочитаете?");
     }
-    laKeys->setText(setup_.mode == Mode::PaperForm
-                        ? "1 — отмечен левый, 2 — отмечен правый, Backspace — назад"
-                        : "← или 1 — левый, → или 2 — правый");
+    if (setup_.tiesAllowed) {
+        laKeys->setText(setup_.mode == Mode::PaperForm
+                            ? "1 — отмечен левый, 2 — отмечен правый, 0 — «равноценны», Backspace — назад"
+                            : "← или 1 — левый, → или 2 — правый, ↓ или 0 — равноценны");
+    } else {
+        laKeys->setText(setup_.mode == Mode::PaperForm
+                            ? "1 — отмечен левый, 2 — отмечен правый, Backspace — назад"
+                            : "← или 1 — левый, → или 2 — правый");
+    }
     bbBack->setEnabled(position_ > 0 || reanswering_);
 }
 
@@ -361,10 +379,19 @@ void TQuestionnaire::Choose(bool left) {
     if (pages->currentWidget() != pgPairs) {
         return;
     }
-    const Question& question = round_[position_];
     // The pair's first object stands on the left unless the sides were swapped.
-    const bool firstChosen = left != question.swapped;
-    answers_[static_cast<std::size_t>(question.pair)] = firstChosen ? '1' : '0';
+    const bool firstChosen = left != round_[position_].swapped;
+    Answer(firstChosen ? '1' : '0');
+}
+
+void TQuestionnaire::bbTieClick() {
+    if (setup_.tiesAllowed && pages->currentWidget() == pgPairs) {
+        Answer(TieAnswer);
+    }
+}
+
+void TQuestionnaire::Answer(char answer) {
+    answers_[static_cast<std::size_t>(round_[position_].pair)] = answer;
     if (position_ + 1 < round_.size()) {
         ++position_;
         ShowQuestion();
@@ -399,7 +426,19 @@ void TQuestionnaire::bbBackClick() {
 
 void TQuestionnaire::ShowSummary() {
     pages->setCurrentWidget(pgSummary);
-    const std::vector<int32_t> points = ExpertPoints(n_, answers_);
+    // Points in halves: a win is 2, a tie 1 for each side.
+    std::vector<int32_t> points(static_cast<std::size_t>(n_), 0);
+    for (int32_t k = 0; k < static_cast<int32_t>(answers_.size()); ++k) {
+        const ObjectPair pair = PairAt(n_, k);
+        const char answer = answers_[static_cast<std::size_t>(k)];
+        if (answer == TieAnswer) {
+            ++points[static_cast<std::size_t>(pair.first)];
+            ++points[static_cast<std::size_t>(pair.second)];
+        } else {
+            points[static_cast<std::size_t>(answer == '1' ? pair.first : pair.second)] += 2;
+        }
+    }
+    const bool ties = answers_.find(TieAnswer) != std::string::npos;
     std::vector<int32_t> order(static_cast<std::size_t>(n_));
     for (int32_t k = 0; k < n_; ++k) {
         order[static_cast<std::size_t>(k)] = k;
@@ -418,17 +457,20 @@ void TQuestionnaire::ShowSummary() {
         }
         auto* placeItem = new QTableWidgetItem(QString::number(place));
         placeItem->setTextAlignment(Qt::AlignCenter);
-        auto* pointsItem = new QTableWidgetItem(QString::number(score));
+        auto* pointsItem = new QTableWidgetItem(score % 2 == 0 ? QString::number(score / 2)
+                                                               : QString::number(score / 2) + ",5");
         pointsItem->setTextAlignment(Qt::AlignCenter);
         tbRanking->setItem(row, 0, placeItem);
         tbRanking->setItem(row, 1,
                            new QTableWidgetItem(Text(setup_.objectNames[static_cast<std::size_t>(object)])));
         tbRanking->setItem(row, 2, pointsItem);
     }
-    const auto triads = CircularTriads(n_, answers_);
+    const auto triads = ties ? std::vector<std::array<int32_t, 3>>{} : CircularTriads(n_, answers_);
     const auto classical = static_cast<int32_t>(triads.size());
     QString text = QString("Число циклических триад: %1.").arg(classical);
-    if (classical == 0) {
+    if (ties) {
+        text = "Среди ответов есть «равноценны»: циклические триады считаются только без них.";
+    } else if (classical == 0) {
         text += " Ваши ответы непротиворечивы.";
     } else {
         text += " В каждой из них объекты предпочтены по кругу:";
@@ -520,6 +562,18 @@ void TQuestionnaire::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
             if (!paper) {
                 Choose(false);
+                return;
+            }
+            break;
+        case Qt::Key_0:
+            if (setup_.tiesAllowed) {
+                bbTieClick();
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            if (setup_.tiesAllowed && !paper) {
+                bbTieClick();
                 return;
             }
             break;

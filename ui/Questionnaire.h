@@ -39,6 +39,7 @@ public:
         std::vector<std::string> objectNames;
         std::string today; // the date field's default
         uint32_t seed = 0; // the question order of a questionnaire (a paper form's comes with its number)
+        bool tiesAllowed = false; // a third answer "равноценны" (written as "=")
     };
 
     TQuestionnaire(Setup setup, MessageBoxes& messages, Questions& questions, CipherKey key, QWidget* parent);
@@ -60,6 +61,7 @@ public:
     QProgressBar* pbProgress = nullptr;
     QPushButton* bbLeft = nullptr;
     QPushButton* bbRight = nullptr;
+    QPushButton* bbTie = nullptr; // shown when the group allows ties
     QLabel* laKeys = nullptr;
     QPushButton* bbBack = nullptr;
 
@@ -80,6 +82,7 @@ public slots:
     void bbStartClick();
     void bbLeftClick();
     void bbRightClick();
+    void bbTieClick();
     void bbBackClick();
     void bbReanswerClick();
     void bbSaveClick();
@@ -97,6 +100,7 @@ private:
     QWidget* BuildPairsPage();
     QWidget* BuildSummaryPage();
     void Choose(bool left);
+    void Answer(char firstChosenOrTie); // '1', '0' or '='
     void ShowQuestion();
     void ShowSummary();
     bool MayDiscard();

@@ -61,7 +61,8 @@ TEST_F(CollectCommands, RefusalsExitWithOneAndWriteNothing) {
     const Outcome refused = Run({"import", csv.string(), "--output-dir", (dir_ / "G").string()});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "zevo-pair: \"" + csv.string() +
-                               "\", line 2, column \"winner\": \"Z\" is neither \"X\" nor \"Y\".\n");
+                               "\", line 2, column \"winner\": \"Z\" is neither \"X\" nor \"Y\" nor a tie "
+                               "(\"=\", \"ничья\" or \"tie\").\n");
     EXPECT_FALSE(fs::exists(dir_ / "G"));
 
     WriteBytes(dir_ / "out.csv", "old");

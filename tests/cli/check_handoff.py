@@ -115,7 +115,8 @@ OBJECT_COLUMNS = ["index", "name", "total_points", "mean", "sd", "variation_perc
                   "guilford_score", "model_mean", "model_relative_mean", "model_real", "model_relative_weight",
                   "importance", "equal_weighted_mean", "competence_weighted_mean"]
 STATISTICS_OBJECT_COLUMNS = ["bradley_terry_ability", "bradley_terry_se", "thurstone_mosteller_ability",
-                             "thurstone_mosteller_se"]
+                             "thurstone_mosteller_se", "rank_interval_low", "rank_interval_high"]
+STATISTICS_EXPERT_COLUMNS = ["zeta", "p_value", "infit", "outfit", "misfit", "modal_agreement", "tau_with_others"]
 
 
 def expected_objects(data):
@@ -136,6 +137,10 @@ def expected_objects(data):
         for prefix, key in (("bradley_terry", "bradleyTerry"), ("thurstone_mosteller", "thurstoneMosteller")):
             columns[prefix + "_ability"] = data["statistics"][key]["abilities"]
             columns[prefix + "_se"] = data["statistics"][key]["standardErrors"]
+        differences = data["statistics"]["differences"]
+        intervals = differences["rankIntervals"] if differences else [[None, None]] * n
+        columns["rank_interval_low"] = [best for best, _ in intervals]
+        columns["rank_interval_high"] = [worst for _, worst in intervals]
     return columns
 
 
@@ -153,25 +158,52 @@ def expected_experts(data):
         columns["classical_circular_triads"] = [c["circularTriads"] for c in consistency]
         columns["zeta"] = [c["zeta"] for c in consistency]
         columns["p_value"] = [c["pValue"] for c in consistency]
+        fit = data["statistics"]["expertFit"] or [{}] * m
+        for column, key in (("infit", "infit"), ("outfit", "outfit"), ("misfit", "misfit"),
+                            ("modal_agreement", "modalAgreement"), ("tau_with_others", "tauWithOthers")):
+            columns[column] = [figures.get(key) for figures in fit]
     return columns
+
+
+def write_group(folder, objects, answer_strings):
+    """A group folder of answer files, enciphered by zevo-pair itself."""
+    os.makedirs(folder)
+    n = len(objects)
+    for k, answers in enumerate(answer_strings):
+        lines = ["01.02.2025", str(k + 1), "Эксперт %d" % (k + 1), "Тема", "", "", "", "", "",
+                 str(n), str(n * (n - 1) // 2), *objects, answers]
+        plain = os.path.join(folder, "plain.txt")
+        with open(plain, "wb") as f:
+            f.write("".join(line + "\r\n" for line in lines).encode("cp1251"))
+        subprocess.run([ZEVO, "encipher", plain, "--output", os.path.join(folder, "E%dPair.cry" % k)],
+                       check=True, env=ENV)
+        os.remove(plain)
 
 
 class Tables(unittest.TestCase):
     def check_frame(self, columns, got, expected):
-        """`got`: column -> values as a reader gave them; numbers exactly the JSON's doubles."""
+        """`got`: column -> values as a reader gave them; numbers exactly the JSON's doubles, a boolean as
+        the reader's own (pandas's True, R's TRUE), an absent figure as the reader's missing value."""
         self.assertEqual(list(got), columns)
         for name, values in expected.items():
             self.assertEqual(len(got[name]), len(values), name)
             for a, b in zip(got[name], values):
-                if isinstance(b, float) or isinstance(a, float):
+                if b is None:
+                    self.assertTrue(a is None or (isinstance(a, float) and math.isnan(a)), (name, a))
+                elif isinstance(b, bool):
+                    self.assertIn(str(a), (str(b), str(b).upper()), name)
+                elif isinstance(b, float) or isinstance(a, float):
                     self.assertEqual(float(a), float(b), name)
                 else:
                     self.assertEqual(str(a), str(b), name)
 
     def tables(self, tmp):
-        """Every sample, table and option: (label, file, expected columns, expected values)."""
-        for sample in SAMPLES:
-            group = os.path.join(GROUPS, sample)
+        """Every sample, table and option: (label, file, expected columns, expected values). Besides the
+        samples, two experts, whose majority share is absent (it needs three)."""
+        groups = [(sample, os.path.join(GROUPS, sample)) for sample in SAMPLES]
+        groups.append(("Tea", os.path.join(tmp, "Tea")))
+        write_group(groups[-1][1], ["Green", "Black", "Oolong"], ["110", "100"])
+        for sample, group in groups:
             for extra in ([], ["--statistics"]):
                 data = json_results(self, group, *extra)
                 for table, expected in (("objects", expected_objects(data)), ("experts", expected_experts(data))):
@@ -183,7 +215,7 @@ class Tables(unittest.TestCase):
                             ["index", "name", "code", "date"] + ["points_%d" % (k + 1) for k in range(len(data["objects"]))]
                             + ["circular_triads", "classical_circular_triads", "competence"])
                         if extra:
-                            columns += STATISTICS_OBJECT_COLUMNS if table == "objects" else ["zeta", "p_value"]
+                            columns += STATISTICS_OBJECT_COLUMNS if table == "objects" else STATISTICS_EXPERT_COLUMNS
                         yield (sample, table, extra, dialect), path, columns, expected
 
     @unittest.skipUnless(pandas, "pandas is not installed (Debian: python3-pandas)")
@@ -215,9 +247,10 @@ class Tables(unittest.TestCase):
                         name, *values = line.split("\t")
                         got[name] = [None if v == "NA" else v for v in values]
                     for name, values in expected.items():
-                        if values and isinstance(values[0], (int, float)) and not isinstance(values[0], bool):
-                            got[name] = [float(v) for v in got[name]]
-                            expected[name] = [float(v) for v in values]
+                        present = [v for v in values if v is not None]
+                        if present and isinstance(present[0], (int, float)) and not isinstance(present[0], bool):
+                            got[name] = [None if v is None else float(v) for v in got[name]]
+                            expected[name] = [None if v is None else float(v) for v in values]
                     self.check_frame(columns, got, expected)
 
     def test_to_standard_output_without_a_byte_order_mark(self):

@@ -132,33 +132,31 @@ TEST_F(JudgementCsv, EveryRefusalNamesTheLineAndTheColumn) {
         std::string bytes;
         std::string message; // after "\"j.csv\", "
     };
-    std::string sixteenExperts = "expert,code,date,first,second,winner\n";
-    for (int e = 1; e <= 16; ++e) {
-        sixteenExperts += "E" + std::to_string(e) + ",,,A,B,A\n";
+    std::string tooManyExperts = "expert,code,date,first,second,winner\n";
+    for (int e = 1; e <= 20001; ++e) {
+        tooManyExperts += "E" + std::to_string(e) + ",,,A,B,A\n";
     }
-    std::string sixteenObjects = "expert,code,date,first,second,winner\n";
-    for (int k = 1; k <= 16; k += 2) {
-        sixteenObjects +=
+    std::string tooManyObjects = "expert,code,date,first,second,winner\n";
+    for (int k = 1; k <= 2001; k += 2) {
+        tooManyObjects +=
             "E,,,O" + std::to_string(k) + ",O" + std::to_string(k + 1) + ",O" + std::to_string(k) + "\n";
     }
     const std::vector<Case> cases = {
-        {"a missing pair", Replace(Plain, "Петров,,,C,B,C\n", ""),
-         "line 5, column \"expert\": \"Петров\" (code 1) has not judged the pair \"B\" and \"C\"; every "
-         "expert "
-         "judges each of the 3 pairs once."},
         {"a pair judged twice", Plain + "Петров,,,A,B,B\n",
          "line 8, column \"first\": \"Петров\" (code 1) judged the pair \"A\" and \"B\" already on line 5."},
         {"a winner that is neither object", Replace(Plain, "Петров,,,C,A,C", "Петров,,,C,A,B"),
-         "line 6, column \"winner\": \"B\" is neither \"C\" nor \"A\"."},
+         "line 6, column \"winner\": \"B\" is neither \"C\" nor \"A\" nor a tie (\"=\", \"ничья\" or "
+         "\"tie\")."},
         {"an unknown header", Replace(Plain, "winner", "victor"),
          "line 1, column \"winner\": the header has no column \"winner\" (or \"победитель\"); it needs "
          "expert,code,date,first,second,winner."},
         {"a column twice", Replace(Plain, "date,", "эксперт,"),
          "line 1, column \"эксперт\": the column expert appears twice (also column \"expert\")."},
-        {"sixteen experts", sixteenExperts,
-         "line 17, column \"expert\": \"E16\" (code 1) would be expert 16; a group has at most 15."},
-        {"sixteen objects", sixteenObjects,
-         "line 9, column \"second\": \"O16\" would be object 16; a group has at most 15."},
+        {"too many experts", tooManyExperts,
+         "line 20002, column \"expert\": \"E20001\" (code 1) would be expert 20001; a group has at most "
+         "20000."},
+        {"too many objects", tooManyObjects,
+         "line 1002, column \"first\": \"O2001\" would be object 2001; a group has at most 2000."},
         {"a code that is no integer", Replace(Plain, "Иванов,17,05.11.2012,A,C", "Иванов,1 7,05.11.2012,A,C"),
          "line 3, column \"code\": \"1 7\" is not an integer."},
         {"a date that differs", Replace(Plain, "Иванов,17,05.11.2012,B,C", "Иванов,17,06.11.2012,B,C"),
@@ -215,7 +213,7 @@ TEST_F(JudgementCsv, ImportWritesAFolderThatOpensOrNothingAtAll) {
     const Status again = ImportJudgementCsv(csv, folder, key_, *locale_, buffer_);
     ASSERT_FALSE(again.ok());
     EXPECT_NE(again.error().message.find("already holds answer files"), std::string::npos);
-    WriteBytes(csv, Replace(Plain, "Петров,,,C,B,C\n", ""));
+    WriteBytes(csv, Plain + "Петров,,,A,B,B\n");
     EXPECT_FALSE(ImportJudgementCsv(csv, dir_ / "G2", key_, *locale_, buffer_).ok());
     EXPECT_FALSE(fs::exists(dir_ / "G2"));
     WriteBytes(dir_ / "file", "x");
@@ -227,6 +225,50 @@ TEST_F(JudgementCsv, ImportWritesAFolderThatOpensOrNothingAtAll) {
     fs::create_directories(dir_ / "G3");
     WriteBytes(dir_ / "G3" / "objects.txt", "A\n");
     EXPECT_TRUE(ImportJudgementCsv(csv, dir_ / "G3", key_, *locale_, buffer_).ok());
+}
+
+TEST_F(JudgementCsv, TiesAndPairsLeftOutAreJudgementsOfTheExtendedForm) {
+    // Петров left out B-C and tied C-A; the winner's tie words in any case, an object named "tie" is
+    // still that object.
+    const std::string csv = "expert,code,date,first,second,winner\n"
+                            "Иванов,17,05.11.2012,A,B,A\n"
+                            "Иванов,17,05.11.2012,A,C,C\n"
+                            "Иванов,17,05.11.2012,B,C,B\n"
+                            "Петров,,,B,A,Ничья\n"
+                            "Петров,,,C,A,=\n"
+                            "Сидоров,,,A,tie,tie\n"
+                            "Сидоров,,,A,B,TIE\n";
+    const Result<JudgementSet> set = ParseJudgementTable(csv, "j.csv", *locale_);
+    ASSERT_TRUE(set.ok()) << set.error().message;
+    EXPECT_EQ(set->objectNames, (std::vector<std::string>{"A", "B", "C", "tie"}));
+    EXPECT_EQ(set->judgements.size(), 7u);
+    EXPECT_EQ(set->judgements[3], (Judgement{1, 1, 0, Outcome::Tie}));
+    EXPECT_EQ(set->judgements[5], (Judgement{2, 0, 3, Outcome::Second}));
+    const Result<ImportedJudgements> imported = Parse(csv);
+    ASSERT_TRUE(imported.ok()) << imported.error().message;
+    EXPECT_EQ(imported->experts[0].row.answers, "10-1--");
+    EXPECT_EQ(imported->experts[1].row.answers, "==----");
+    EXPECT_EQ(imported->experts[2].row.answers, "=-0---");
+
+    // The import writes today's form for a complete expert without a tie and the extended form for the
+    // others, which the analysis of complete groups refuses by name and the judgements' reader takes.
+    WriteBytes(dir_ / "j.csv", csv);
+    const fs::path folder = dir_ / "G";
+    ASSERT_TRUE(ImportJudgementCsv(dir_ / "j.csv", folder, key_, *locale_, buffer_).ok());
+    ExpertRow row;
+    const Status refused = ReadAnswerFile(buffer_, folder / PathFromUtf8("ПетровPair.cry"), key_, row);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(
+        refused.error().message,
+        DisplayPath(folder / PathFromUtf8("ПетровPair.cry")) +
+            ": the answers hold ties (\"=\") or pairs not asked (\"-\"), line 6 \"judgements: 2\"; this "
+            "analysis needs every pair answered with 0 or 1. Use zevo-pair scale for such judgements.");
+    EXPECT_EQ(buffer_.Line(6), "judgements: 2");
+    EXPECT_FALSE(OpenGroupFolder(folder, key_, *locale_, buffer_).ok());
+    const Result<JudgementSet> reread = ReadJudgementFolder(folder, key_, *locale_, buffer_);
+    ASSERT_TRUE(reread.ok()) << reread.error().message;
+    EXPECT_EQ(reread->judgements.size(), 7u);
+    EXPECT_EQ(AnswerStringsOf(reread.value()), (std::vector<std::string>{"10-1--", "==----", "=-0---"}));
 }
 
 TEST_F(JudgementCsv, ExportQuotesWhereNeededAndRefusesAnswersOfTheWrongLength) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "analysis/ScaleAnalysis.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
@@ -265,6 +268,103 @@ TEST_F(CollectWindow, TheQuestionnaireDrivenByKeysWritesTheAnswersGiven) {
     EXPECT_EQ(form().Row(0).answers, wanted);
 }
 
+// "Разрешить ответ «равноценны»" in the new group gives the questionnaire a third button (↓ or 0); the
+// answers with ties make an answer file of the extended form, which Open refuses and scale reads.
+TEST_F(CollectWindow, TiesAllowedByTheNewGroupAreAnsweredAndWritten) {
+    collect_->mmNewGroupClick();
+    TNewGroupDialog* dialog = collect_->NewGroupDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->edCode->setText("Напитки");
+    QString objects;
+    for (const std::string& name : Drinks) {
+        objects += QString::fromStdString(name) + "\n";
+    }
+    dialog->meObjects->setPlainText(objects);
+    EXPECT_FALSE(dialog->cbTies->isChecked());
+    QTest::keyClick(dialog->cbTies, Qt::Key_Space);
+    EXPECT_TRUE(dialog->cbTies->isChecked());
+    Screenshot(dialog, "new-group-ties");
+    dialog->bbCreateClick();
+    const fs::path folder = ProgramFolder() / "Groups" / "Напитки";
+    EXPECT_EQ(fixtures::ReadBytes(folder / "options.txt"), "ties: allowed\n");
+    QApplication::processEvents();
+
+    TQuestionnaire* q = OpenQuestionnaire(folder);
+    ASSERT_NE(q, nullptr);
+    Start(q, "Петрова А.");
+    ASSERT_EQ(q->pages->currentWidget(), q->pgPairs);
+    EXPECT_TRUE(q->bbTie->isVisibleTo(q));
+    EXPECT_EQ(q->laKeys->text(), "← или 1 — левый, → или 2 — правый, ↓ или 0 — равноценны");
+    Screenshot(q, "questionnaire-ties");
+    // Pairs 0 and 5 tied (by ↓ and by the button), pair 2 tied by 0, then "Назад" shows the tie and a
+    // win replaces it; the rest by keys.
+    const std::string answers = "=0111=";
+    for (int k = 0; k < 6; ++k) {
+        const int32_t pair = q->CurrentQuestion()->pair;
+        if (pair == 0) {
+            QTest::keyClick(q, Qt::Key_Down);
+        } else if (pair == 5) {
+            QTest::mouseClick(q->bbTie, Qt::LeftButton);
+        } else if (pair == 2) {
+            QTest::keyClick(q, Qt::Key_0);
+            q->bbBack->click();
+            EXPECT_TRUE(q->bbTie->isChecked());
+            AnswerByKey(q, '1');
+        } else {
+            AnswerByKey(q, answers[static_cast<std::size_t>(pair)], k % 2 == 1);
+        }
+    }
+    ASSERT_EQ(q->pages->currentWidget(), q->pgSummary);
+    EXPECT_EQ(q->Answers(), answers);
+    EXPECT_EQ(q->laTriads->text(),
+              "Среди ответов есть «равноценны»: циклические триады считаются только без них.");
+    EXPECT_FALSE(q->bbReanswer->isVisibleTo(q));
+    // Points in halves: Кофе 0.5 + 0 + 1 = 1,5.
+    for (int row = 0; row < 4; ++row) {
+        if (q->tbRanking->item(row, 1)->text() == "Кофе") {
+            EXPECT_EQ(q->tbRanking->item(row, 2)->text(), "1,5");
+        }
+    }
+    Screenshot(q, "questionnaire-ties-summary");
+    q->bbSaveClick();
+    const fs::path file = folder / "Петрова А.Pair.cry";
+    ASSERT_EQ(q->SavedFile(), file);
+
+    LineBuffer buffer;
+    ExpertRow row;
+    const Status refused = ReadAnswerFile(buffer, file, CipherKey(), row);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("Use zevo-pair scale"), std::string::npos);
+    EXPECT_EQ(buffer.Line(6), "judgements: 2");
+    EXPECT_EQ(buffer.Line(15), answers);
+    const Result<JudgementSet> set = ReadJudgementsAt(file, CipherKey(), *locale_, buffer);
+    ASSERT_TRUE(set.ok()) << set.error().message;
+    const Result<ScaleResults> scale = ComputeScale(set.value(), JudgementModel::BradleyTerry, "g");
+    ASSERT_TRUE(scale.ok()) << scale.error().message;
+    EXPECT_EQ(scale->design.ties, 2);
+    EXPECT_EQ(scale->design.judgements, 6);
+
+    // The window's Open refuses the group and says where such judgements go.
+    QApplication::processEvents();
+    const std::size_t errors = messages_.errors.size();
+    form().OpenGroupAt(TextOf(folder));
+    ASSERT_EQ(messages_.errors.size(), errors + 1);
+    EXPECT_TRUE(messages_.errors.back().contains("zevo-pair scale")) << messages_.errors.back().toStdString();
+    EXPECT_FALSE(form().GroupLoaded());
+}
+
+TEST_F(CollectWindow, WithoutTheChoiceThereIsNoTieButton) {
+    TQuestionnaire* q = OpenQuestionnaire(MakeGroup());
+    ASSERT_NE(q, nullptr);
+    Start(q, "Сидоров");
+    EXPECT_FALSE(q->bbTie->isVisibleTo(q));
+    const Question first = q->CurrentQuestion().value();
+    QTest::keyClick(q, Qt::Key_0);
+    QTest::keyClick(q, Qt::Key_Down);
+    EXPECT_EQ(q->CurrentQuestion(), first);
+    EXPECT_EQ(q->laKeys->text(), "← или 1 — левый, → или 2 — правый");
+}
+
 TEST_F(CollectWindow, AsksBeforeReplacingAFileAndBeforeDiscardingAnswers) {
     const fs::path folder = MakeGroup();
     const fs::path file = folder / u8"ПетровPair.cry";
@@ -422,6 +522,35 @@ TEST_F(CollectWindow, APaperFormIsTypedInInItsPrintedOrder) {
     EXPECT_EQ(lastText_.Line(5), FormatFormNumber(number));
 }
 
+// A group that allows ties prints a third box, "0 (равноценны)", and its ticks are typed in with 0.
+TEST_F(CollectWindow, APaperFormWithTiesHasAThirdBox) {
+    const Result<fs::path> folder = CreateGroupFolder(ProgramFolder() / "Groups", "Напитки", Drinks, true);
+    ASSERT_TRUE(folder.ok());
+    const fs::path pdf = ProgramFolder() / "Results" / "form.pdf";
+    dialogs_.answers = {TextOf(folder.value() / "objects.txt"), TextOf(pdf)};
+    collect_->mmPrintFormClick();
+    const std::string bytes = fixtures::ReadBytes(pdf);
+    EXPECT_TRUE(bytes.starts_with("%PDF-"));
+    // The plain form of the same group is another document.
+    EXPECT_NE(PaperFormPdf("Напитки", Drinks, FormNumber{4, Seed}, true).size(),
+              PaperFormPdf("Напитки", Drinks, FormNumber{4, Seed}).size());
+    if (const char* dir = std::getenv("ZEVO_SCREENSHOT_DIR")) {
+        fs::copy_file(pdf, fs::path(dir) / "paper-form-ties.pdf", fs::copy_options::overwrite_existing);
+    }
+    TQuestionnaire* q = OpenQuestionnaire(folder.value(), true);
+    ASSERT_NE(q, nullptr);
+    q->edFormNumber->setText(QString::fromStdString(FormatFormNumber({4, Seed})));
+    Start(q, "Орлова", "3");
+    ASSERT_EQ(q->pages->currentWidget(), q->pgPairs);
+    EXPECT_EQ(q->laKeys->text(),
+              "1 — отмечен левый, 2 — отмечен правый, 0 — «равноценны», Backspace — назад");
+    for (int k = 0; k < 6; ++k) {
+        QTest::keyClick(q, k == 0 ? Qt::Key_0 : Qt::Key_1);
+    }
+    ASSERT_EQ(q->pages->currentWidget(), q->pgSummary);
+    EXPECT_EQ(std::count(q->Answers().begin(), q->Answers().end(), '='), 1);
+}
+
 TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
     const fs::path csv = ProgramFolder() / "Data" / u8"Опрос.csv";
     fixtures::WriteBytes(
@@ -477,7 +606,9 @@ TEST_F(CollectWindow, ExportFollowsTheListSeparatorOfTheSettings) {
         std::string header;
     };
     const Case cases[] = {{collect_.get(), "ru.csv", "expert;code;date;first;second;winner\r\n"},
-                          {&englishCommands, "en.csv", "\xEF\xBB\xBF" "expert,code,date,first,second,winner\r\n"}};
+                          {&englishCommands, "en.csv",
+                           "\xEF\xBB\xBF"
+                           "expert,code,date,first,second,winner\r\n"}};
     for (const Case& c : cases) {
         dialogs_.answers = {TextOf(results / c.file)};
         c.commands->mmExportCsvClick();

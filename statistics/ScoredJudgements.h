@@ -12,7 +12,7 @@ namespace zevo {
 // preferred the first (outcome 1), the second (0) or neither (0.5, a tie). The figures over the
 // Bradley-Terry fit read judgements in this form, so that groups with ties or with pairs left out can
 // be given to them as well as the complete groups of answer files.
-struct Judgement {
+struct ScoredJudgement {
     int32_t expert = 0;
     int32_t first = 0;
     int32_t second = 0;
@@ -20,10 +20,10 @@ struct Judgement {
 };
 
 // The judgements of a decoded group: every expert's every pair (i, j), i < j, in answer order.
-std::vector<Judgement> JudgementsOfGroup(const AnalysisState& state);
+std::vector<ScoredJudgement> JudgementsOfGroup(const AnalysisState& state);
 
 // [expert][object] = the points the expert gave the object: the outcome to the first, its complement to
 // the second.
-std::vector<std::vector<double>> PointsOfExperts(std::span<const Judgement> judgements, int32_t m, int32_t n);
+std::vector<std::vector<double>> PointsOfExperts(std::span<const ScoredJudgement> judgements, int32_t m, int32_t n);
 
 } // namespace zevo
