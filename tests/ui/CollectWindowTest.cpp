@@ -285,7 +285,7 @@ TEST_F(CollectWindow, TiesAllowedByTheNewGroupAreAnsweredAndWritten) {
     EXPECT_TRUE(dialog->cbTies->isChecked());
     Screenshot(dialog, "new-group-ties");
     dialog->bbCreateClick();
-    const fs::path folder = ProgramFolder() / "Groups" / "Напитки";
+    const fs::path folder = ProgramFolder() / "Groups" / u8"Напитки";
     EXPECT_EQ(fixtures::ReadBytes(folder / "options.txt"), "ties: allowed\n");
     QApplication::processEvents();
 
@@ -327,7 +327,7 @@ TEST_F(CollectWindow, TiesAllowedByTheNewGroupAreAnsweredAndWritten) {
     }
     Screenshot(q, "questionnaire-ties-summary");
     q->bbSaveClick();
-    const fs::path file = folder / "Петрова А.Pair.cry";
+    const fs::path file = folder / u8"Петрова А.Pair.cry";
     ASSERT_EQ(q->SavedFile(), file);
 
     LineBuffer buffer;
