@@ -24,20 +24,18 @@ zevo_window_screenshots() {
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         set -u
         cd "$1/build/windows/bin"
+        # A Wine left running from the tests before would keep its desktops of another screen.
+        "$4" -w 2>/dev/null || true
         desktop=(explorer /desktop=ZEVO-Pair,1200x900)
         LC_CTYPE=C.UTF-8 LANG=ru_RU.UTF-8 "$2" "${desktop[@]}" ZEVOPAIRcryAn.exe "Groups\\Energy15" &
         program=$!
-        # Until the screen is no longer black (Wine'"'"'s first start in a prefix takes a while), then the
-        # few seconds it takes to read the group and show the report.
-        for _ in $(seq 60); do
-            sleep 2
-            import -window root "$3/window-under-wine.png" 2>/dev/null || continue
-            brightness=$(convert "$3/window-under-wine.png" -colorspace Gray -format "%[fx:mean]" info:)
-            awk -v b="$brightness" "BEGIN { exit !(b > 0.05) }" && break
-        done
+        # Until the main window is there (Wine'"'"'s first start in a prefix takes a while), then the few
+        # seconds it takes to read the group and show the report.
+        sleep 3
+        "$2" "${desktop[@]}" "Z:$3/window-probe.exe" wait >"$3/window-probe.txt" 2>&1
         sleep 5
         import -window root "$3/window-under-wine.png"
-        "$2" "${desktop[@]}" "Z:$3/window-probe.exe" menu >"$3/window-probe.txt" 2>&1
+        "$2" "${desktop[@]}" "Z:$3/window-probe.exe" menu >>"$3/window-probe.txt" 2>&1
         sleep 2
         import -window root "$3/window-system-menu-under-wine.png"
         "$2" "${desktop[@]}" "Z:$3/window-probe.exe" about >>"$3/window-probe.txt" 2>&1
@@ -53,7 +51,8 @@ zevo_window_screenshots() {
     awk -v b="$brightness" 'BEGIN { exit !(b > 0.05) }' ||
         { echo "the screenshot $folder/window-under-wine.png is blank" >&2; return 1; }
     tr -d '\r' <"$probe_output"
-    grep -q "^taskbar: hidden" "$probe_output" && grep -q "the About box opened" "$probe_output" ||
+    grep -q "the main window is open" "$probe_output" && grep -q "^taskbar: hidden" "$probe_output" &&
+        grep -q "the About box opened" "$probe_output" ||
         { echo "the window's Windows behaviour differs (see above)" >&2; return 1; }
 }
 

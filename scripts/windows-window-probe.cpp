@@ -1,5 +1,5 @@
 // Looks at the running window the way Windows shows it to the user, for scripts/windows (under Wine,
-// inside Wine's own desktop). "probe menu": the taskbar (Shell_TrayWnd) must be hidden while the window
+// inside Wine's own desktop). "probe wait": waits for the main window. "probe menu": the taskbar (Shell_TrayWnd) must be hidden while the window
 // is open, and the window's system menu is opened (for the screenshot: "О программе" ends it). "probe
 // about": closes that menu and chooses the item (command 1025); the About box must open. Built by
 // scripts/windows with the MinGW-w64 compiler; prints what it found, exits 1 where it differs.
@@ -45,10 +45,14 @@ HWND WaitForWindow(const wchar_t* prefix, int seconds) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    const HWND window = WaitForWindow(L"ZEVO.Pair - ", 60);
+    const HWND window = WaitForWindow(L"ZEVO.Pair - ", mode == "wait" ? 120 : 10);
     if (window == nullptr) {
         std::puts("the main window did not open");
         return 1;
+    }
+    if (mode == "wait") {
+        std::puts("the main window is open");
+        return 0;
     }
     if (mode == "menu") {
         const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
@@ -64,6 +68,6 @@ int main(int argc, char** argv) {
         std::printf("system command %u: the About box %s\n", AboutCommand, opened ? "opened" : "did not open");
         return opened ? 0 : 1;
     }
-    std::puts("usage: probe menu|about");
+    std::puts("usage: probe wait|menu|about");
     return 2;
 }
