@@ -3,6 +3,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "analysis/GroupAnalysis.h"
@@ -88,18 +90,27 @@ BatchOutcome RunBatchReports(const BatchRequest& request, const CipherKey& key,
     std::mutex progressMutex;
     std::size_t done = 0;
 
+    // Out of memory, a group is left unfinished and a worker stops; the others go on, and what is left
+    // unfinished at the end is refused. Nothing that allocates runs in the handlers.
+    std::vector<char> finished(total, 0);
     auto work = [&] {
-        Worker worker(request, key);
-        for (std::size_t k = next++; k < total; k = next++) {
-            Status status = worker.Analyse(request.paths[k]);
-            if (!status) {
-                refusals[k] = status.error().message;
+        try {
+            Worker worker(request, key);
+            for (std::size_t k = next++; k < total; k = next++) {
+                try {
+                    if (Status status = worker.Analyse(request.paths[k]); !status) {
+                        refusals[k] = status.error().message;
+                    }
+                    finished[k] = 1;
+                } catch (const std::bad_alloc&) {
+                }
+                const std::lock_guard lock(progressMutex);
+                ++done;
+                if (progress) {
+                    progress(done, total);
+                }
             }
-            const std::lock_guard lock(progressMutex);
-            ++done;
-            if (progress) {
-                progress(done, total);
-            }
+        } catch (const std::bad_alloc&) {
         }
     };
     const std::size_t threads =
@@ -107,17 +118,25 @@ BatchOutcome RunBatchReports(const BatchRequest& request, const CipherKey& key,
     if (threads <= 1) {
         work();
     } else {
+        // Under a limit on memory or processes a thread may not start: the ones that did, and this one,
+        // do the work.
         std::vector<std::jthread> pool;
-        pool.reserve(threads);
-        for (std::size_t t = 0; t < threads; ++t) {
-            pool.emplace_back(work);
+        pool.reserve(threads - 1);
+        try {
+            for (std::size_t t = 1; t < threads; ++t) {
+                pool.emplace_back(work);
+            }
+        } catch (const std::system_error&) {
         }
+        work();
     }
 
     BatchOutcome outcome;
-    for (std::optional<std::string>& refusal : refusals) {
-        if (refusal) {
-            outcome.refusals.push_back(std::move(*refusal));
+    for (std::size_t k = 0; k < total; ++k) {
+        if (!finished[k]) {
+            outcome.refusals.push_back(Tr("{0}: out of memory.", DisplayPath(request.paths[k])));
+        } else if (refusals[k]) {
+            outcome.refusals.push_back(std::move(*refusals[k]));
         } else {
             ++outcome.written;
         }

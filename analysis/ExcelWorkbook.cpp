@@ -373,6 +373,9 @@ void WriteSharesSheet(Sheet& sheet, const AnalysisResults& results) {
             }
         }
     }
+    // Below the matrix, in words: the report prints it the other way round.
+    sheet.Note(static_cast<lxw_row_t>(objects.size() + 2), 0,
+               std::string("Доля экспертов: ") + SharesCaption + ".");
     sheet.Finish(1, 1);
 }
 

@@ -69,6 +69,8 @@ std::string ResultsToJson(const AnalysisResults& results) {
     }
     json["guilford"] = std::move(guilford);
     json["shares"] = Shares(results.shares);
+    // The report prints the matrix the other way round; this output says which way it reads.
+    json["sharesCaption"] = SharesCaption;
     const ProbabilisticResult& p = results.probabilistic;
     json["probabilistic"] = Json{{"means", JsonArray(p.means)},
                                  {"relativeMeans", JsonArray(p.relativeMeans)},

@@ -1,6 +1,7 @@
 #include "charts/ReportDocument.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "charts/ChartBuilders.h"
 #include "core/Text.h"
@@ -17,6 +18,19 @@ bool ReportNeedsLandscape(const std::vector<std::string>& reportLines) {
     const double portraitWidthPoints = (210 - 2 * DocumentMarginMm) / kMillimetresPerInch * 72;
     return portraitWidthPoints / (static_cast<double>(widest) * kMonospacedAdvance) <
            DocumentSmallestReportPoints;
+}
+
+std::optional<std::string> ReportDateTime(const std::vector<std::string>& reportLines) {
+    constexpr std::string_view label = "Дата: ";
+    if (reportLines.empty()) {
+        return std::nullopt;
+    }
+    const std::string& first = reportLines.front();
+    const std::size_t at = first.rfind(label);
+    if (at == std::string::npos || at + label.size() >= first.size()) {
+        return std::nullopt;
+    }
+    return first.substr(at + label.size());
 }
 
 RenderJob ReportDocumentJob(const std::vector<std::string>& reportLines, const ChartData& data,

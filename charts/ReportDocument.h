@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ inline constexpr double LandscapeChartWidth = 1000, LandscapeChartHeight = 600;
 
 // Whether a report of these lines goes on landscape pages.
 bool ReportNeedsLandscape(const std::vector<std::string>& reportLines);
+
+// The date and time that a report's first line names after "Дата: " (the moment of the analysis that
+// wrote it); nothing when the first line has none, as an edited report may.
+std::optional<std::string> ReportDateTime(const std::vector<std::string>& reportLines);
 
 // The PDF job of a report: its lines, the header "Анализ парных сравнений · группа … · дата …", the
 // orientation and one page per chart kind, in the order of the menu.

@@ -21,6 +21,7 @@
 #include "analysis/ResultsJson.h"
 #include "analysis/RtfReport.h"
 #include "charts/ChartBuilders.h"
+#include "charts/DrawnFile.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
@@ -361,6 +362,12 @@ int Invocation::Run(const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "--paths") {
         return Paths();
     }
+    // The program's own options stand alone: what follows one is named, not taken for a command.
+    for (const std::string_view alone : {"--help", "-h", "--version", "--paths"}) {
+        if (args[0] == alone) {
+            return Usage(Tr("{0} takes nothing after it, not '{1}'", args[0], QuoteForMessage(args[1])));
+        }
+    }
     const auto command = std::ranges::find(kCommands, args[0], &Command::name);
     if (command == std::end(kCommands)) {
         return Usage(Tr("unknown command '{0}'", QuoteForMessage(args[0])));
@@ -409,7 +416,7 @@ int Invocation::Run(const std::vector<std::string>& args) {
             return Usage(Tr("{0} needs a value", name));
         }
         if (value.empty()) {
-            return Usage(Tr("{0} needs a value", name));
+            return Usage(Tr("the value of {0} is empty", name));
         }
         options.values.emplace(std::move(name), std::move(value));
     }
@@ -447,7 +454,12 @@ Status CheckBeforeReading(const Options& options, const fs::path& path,
     if (output == nullptr) {
         return {};
     }
-    return CheckOutputIsNotInput(PathFromUtf8(*output), inputs());
+    const std::vector<fs::path> read = inputs();
+    if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*output), read); !distinct) {
+        return distinct;
+    }
+    // A new answer file in the group being read would leave the group unreadable.
+    return CheckOutputIsNoAnswerFileOf(PathFromUtf8(*output), read);
 }
 
 // The same for a PATH read as one file.
@@ -670,8 +682,9 @@ int Invocation::EmitResults(const Options& options, const AnalysisResults& resul
     }
     if (output.document == "pdf") {
         const std::vector<std::string> lines(report.Lines().begin(), report.Lines().end());
-        Result<std::string> pdf = Render(ReportDocumentJob(
-            lines, ChartDataFromResults(results, locale.DecimalSeparator()), locale.CurrentDateTime()));
+        Result<std::string> pdf =
+            Render(ReportDocumentJob(lines, ChartDataFromResults(results, locale.DecimalSeparator()),
+                                     ReportDateTime(lines).value_or(locale.CurrentDateTime())));
         if (!pdf) {
             return Refused(pdf.error());
         }
@@ -707,10 +720,10 @@ Result<std::string> Invocation::Render(const RenderJob& job) {
             Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
     }
     Result<std::string> drawn = RunRenderProgram(program, EncodeRenderJob(job));
-    // Only a whole PNG or PDF replaces the output file.
-    const std::string_view signature = job.output == RenderJob::Output::Png ? "\x89PNG\r\n\x1a\n" : "%PDF-";
-    if (drawn && !std::string_view(drawn.value()).starts_with(signature)) {
-        return Error{Tr("{0} gave no {1}", DisplayPath(program),
+    // Only a whole PNG or PDF replaces the output file: a program that stopped part way gives a file
+    // that starts right.
+    if (drawn && !IsWholeDrawnFile(drawn.value(), job.output)) {
+        return Error{Tr("{0} gave no whole {1}", DisplayPath(program),
                         job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
     }
     return drawn;

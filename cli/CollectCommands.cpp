@@ -59,6 +59,14 @@ int RunExportCommand(const std::string& path, const std::string& output, const C
     if (!set) {
         return Refuse(err, set.error());
     }
+    std::vector<std::pair<std::string, int32_t>> experts;
+    for (const JudgingExpert& expert : set->experts) {
+        experts.emplace_back(expert.name, expert.code);
+    }
+    if (Status exportable = CheckExportable(set->objectNames, experts, locale); !exportable) {
+        return Refuse(err, Error{Tr("Cannot export to {0}: {1}", DisplayPath(PathFromUtf8(output)),
+                                    exportable.error().message)});
+    }
     if (Status written = ExportJudgementSet(PathFromUtf8(output), set.value(), dialect); !written) {
         return Refuse(err, written.error());
     }

@@ -1,10 +1,26 @@
 #include "cli/RenderProgram.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/Messages.h"
 #include "files/FileIO.h"
 #include "files/UserFolders.h"
 
 namespace zevo {
+
+namespace {
+
+std::string TimeLimitPassed(const std::string& name, const RenderLimits& limits) {
+    return Tr("{0} did not finish within {1} s and was stopped", name,
+              std::chrono::duration_cast<std::chrono::seconds>(limits.time).count());
+}
+
+std::string OutputLimitPassed(const std::string& name, const RenderLimits& limits) {
+    return Tr("{0} wrote more than {1} MiB and was stopped", name, limits.outputBytes >> 20);
+}
+
+} // namespace
 
 std::filesystem::path FindRenderProgram() {
 #ifdef _WIN32
@@ -66,7 +82,8 @@ private:
 
 } // namespace
 
-Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input) {
+Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input,
+                                     const RenderLimits& limits) {
     const std::string name = DisplayPath(program);
     const std::filesystem::path inputFile = TemporaryFile(".job");
     const std::filesystem::path outputFile = TemporaryFile(".out");
@@ -101,10 +118,22 @@ Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::
             return Error{
                 Tr("cannot start {0} (error {1})", name, static_cast<unsigned long>(GetLastError()))};
         }
-        WaitForSingleObject(process.hProcess, INFINITE);
+        const bool finished =
+            WaitForSingleObject(process.hProcess, static_cast<DWORD>(limits.time.count())) == WAIT_OBJECT_0;
+        if (!finished) {
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
         GetExitCodeProcess(process.hProcess, &exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
+        if (!finished) {
+            return Error{TimeLimitPassed(name, limits)};
+        }
+    }
+    std::error_code sizeError;
+    if (std::filesystem::file_size(outputFile, sizeError) > limits.outputBytes && !sizeError) {
+        return Error{OutputLimitPassed(name, limits)};
     }
     if (exitCode != 0) {
         return Error{Tr("{0} failed (exit status {1})", name, static_cast<unsigned long>(exitCode))};
@@ -182,12 +211,93 @@ private:
     sigset_t old_;
 };
 
+// Feeds `input` and drains the output at once, both ends non-blocking, so that neither side waits on
+// a full pipe; stops at the deadline or the output limit. Empty when the program finished its output.
+std::string Exchange(Pipe& in, Pipe& out, std::string_view input, std::string& output,
+                     const std::string& name, const RenderLimits& limits) {
+    const auto deadline = std::chrono::steady_clock::now() + limits.time;
+    SigpipeHeld held;
+    std::size_t written = 0;
+    if (input.empty()) {
+        in.CloseWrite();
+    }
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return TimeLimitPassed(name, limits);
+        }
+        pollfd fds[2] = {{out.read(), POLLIN, 0}, {in.write(), POLLOUT, 0}};
+        const nfds_t count = in.write() >= 0 ? 2 : 1;
+        if (poll(fds, count, static_cast<int>(std::min<long long>(left.count() + 1, 60'000))) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Tr("cannot wait for {0}: {1}", name, SystemErrorText(errno));
+        }
+        if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = ::write(in.write(), input.data() + written, input.size() - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+            }
+            if ((n < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
+                in.CloseWrite();
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[65536];
+            const ssize_t n = ::read(out.read(), buffer, sizeof buffer);
+            if (n > 0) {
+                if (output.size() + static_cast<std::size_t>(n) > limits.outputBytes) {
+                    return OutputLimitPassed(name, limits);
+                }
+                output.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                return {};
+            }
+        }
+    }
+}
+
+// The program's exit status, waiting at most until the deadline; nullopt when it ran past it.
+std::optional<int> WaitUntil(pid_t child, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            return status;
+        }
+        if (done < 0 && errno != EINTR) {
+            return status;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        const timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void Stop(pid_t child) {
+    ::kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool MakeNonBlocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
 } // namespace
 
-Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input) {
+Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input,
+                                     const RenderLimits& limits) {
     const std::string name = DisplayPath(program);
+    const auto deadline = std::chrono::steady_clock::now() + limits.time;
     Pipe in, out;
-    if (!in.ok() || !out.ok()) {
+    if (!in.ok() || !out.ok() || !MakeNonBlocking(in.write()) || !MakeNonBlocking(out.read())) {
         return Error{Tr("cannot start {0}: {1}", name, SystemErrorText(errno))};
     }
     posix_spawn_file_actions_t actions;
@@ -206,50 +316,20 @@ Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::
     out.CloseWrite();
 
     std::string output;
-    {
-        SigpipeHeld held;
-        std::size_t written = 0;
-        bool reading = true;
-        if (input.empty()) {
-            in.CloseWrite();
-        }
-        // Feed and drain at once, so that neither side waits on a full pipe.
-        while (reading) {
-            pollfd fds[2] = {{out.read(), POLLIN, 0}, {in.write(), POLLOUT, 0}};
-            const nfds_t count = in.write() >= 0 ? 2 : 1;
-            if (poll(fds, count, -1) < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                break;
-            }
-            if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-                const ssize_t n = ::write(in.write(), input.data() + written, input.size() - written);
-                if (n > 0) {
-                    written += static_cast<std::size_t>(n);
-                }
-                if ((n < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
-                    in.CloseWrite();
-                }
-            }
-            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-                char buffer[65536];
-                const ssize_t n = ::read(out.read(), buffer, sizeof buffer);
-                if (n > 0) {
-                    output.append(buffer, static_cast<std::size_t>(n));
-                } else if (n == 0 || errno != EINTR) {
-                    reading = false;
-                }
-            }
-        }
-        in.CloseWrite();
+    if (std::string stopped = Exchange(in, out, input, output, name, limits); !stopped.empty()) {
+        Stop(child);
+        return Error{stopped};
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    in.CloseWrite();
+    out.CloseRead();
+    const std::optional<int> status = WaitUntil(child, deadline);
+    if (!status) {
+        Stop(child);
+        return Error{TimeLimitPassed(name, limits)};
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return Error{WIFEXITED(status) ? Tr("{0} failed (exit status {1})", name, WEXITSTATUS(status))
-                                       : Tr("{0} failed", name)};
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        return Error{WIFEXITED(*status) ? Tr("{0} failed (exit status {1})", name, WEXITSTATUS(*status))
+                                        : Tr("{0} failed", name)};
     }
     return output;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,9 +17,16 @@ inline constexpr std::string_view RenderProgramName = "zevo-pair-render";
 // (libexec) once installed. The first that exists; else the place beside the executable, to name it.
 std::filesystem::path FindRenderProgram();
 
+// What the drawing program may take: it is killed when it runs longer or writes more.
+struct RenderLimits {
+    std::chrono::milliseconds time{std::chrono::seconds(60)};
+    std::size_t outputBytes = std::size_t{256} << 20;
+};
+
 // Runs `program` with no arguments and no shell, feeds it `input` on its standard input and returns
 // what it wrote to its standard output; its messages go to this process's standard error. A program
-// that cannot start or that fails is an error naming it.
-Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input);
+// that cannot start, that fails, or that goes past a limit (it is then killed) is an error naming it.
+Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input,
+                                     const RenderLimits& limits = {});
 
 } // namespace zevo

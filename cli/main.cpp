@@ -1,5 +1,7 @@
 #include <iostream>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/Cli.h"
@@ -42,5 +44,13 @@ int main(int argc, char** argv) {
     }
     ::SetConsoleOutputCP(CP_UTF8);
 #endif
-    return zevo::RunZevoPair(args, environment, std::cout, std::cerr);
+    // Under a limit on memory or threads the standard library throws; that is a refusal, not an abort.
+    try {
+        return zevo::RunZevoPair(args, environment, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "zevo-pair: " << zevo::Tr("out of memory.") << '\n';
+    } catch (const std::system_error& error) {
+        std::cerr << "zevo-pair: " << zevo::Tr("the system refused: {0}.", std::string(error.what())) << '\n';
+    }
+    return 1;
 }

@@ -19,6 +19,9 @@ public:
     // The report header's date and time: the short date, a space, the time with seconds.
     virtual std::string CurrentDateTime() const = 0;
 
+    // The moment that CurrentDateTime shows (the fixed one, for tests).
+    virtual std::chrono::system_clock::time_point Now() const = 0;
+
     // Case-insensitive comparison by the locale's collation, in which a space sorts before any digit:
     // negative, zero or positive.
     virtual int Compare(std::string_view a, std::string_view b) const = 0;

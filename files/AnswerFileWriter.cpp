@@ -1,5 +1,7 @@
 #include "files/AnswerFileWriter.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "core/AnalysisState.h"
@@ -17,21 +19,32 @@ namespace {
 
 constexpr std::string_view ForbiddenInFileNames = "<>:\"/\\|?*";
 
+// Every character that cannot stand in a file name as "_".
+std::string WithoutForbiddenCharacters(std::string_view text) {
+    std::string name;
+    name.reserve(text.size() + 16);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool forbidden =
+            byte < 0x20 || byte == 0x7F || ForbiddenInFileNames.find(ch) != std::string_view::npos;
+        name += forbidden ? '_' : ch;
+    }
+    return name;
+}
+
 } // namespace
 
 std::string ProgramLine() {
     return "ZEVO-Pair " + std::string(ProgramVersion);
 }
 
+std::string FileNameOfText(std::string_view text) {
+    const std::string name = WithoutForbiddenCharacters(text);
+    return name == "." || name == ".." ? "_" : name;
+}
+
 std::string AnswerFileName(std::string_view expertName, int32_t ordinal) {
-    std::string name;
-    name.reserve(expertName.size() + 16);
-    for (const char ch : expertName) {
-        const auto byte = static_cast<unsigned char>(ch);
-        const bool forbidden =
-            byte < 0x20 || byte == 0x7F || ForbiddenInFileNames.find(ch) != std::string_view::npos;
-        name += forbidden ? '_' : ch;
-    }
+    std::string name = WithoutForbiddenCharacters(expertName);
     if (ordinal >= 2) {
         name += " (" + std::to_string(ordinal) + ")";
     }
@@ -41,6 +54,19 @@ std::string AnswerFileName(std::string_view expertName, int32_t ordinal) {
 Status CheckLineText(std::string_view text, std::string_view what) {
     if (text.find_first_of("\r\n") != std::string_view::npos) {
         return Error{Tr("{0} \"{1}\" holds a line break.", what, QuoteForMessage(text))};
+    }
+    // A NUL would end the line when it is read back, and the other control characters are nothing a
+    // name or a date holds: they would reach reports and terminals.
+    const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (control != text.end()) {
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X",
+                      static_cast<unsigned>(static_cast<unsigned char>(*control)));
+        return Error{Tr("{0} \"{1}\" holds the control character {2}.", what, QuoteForMessage(text),
+                        std::string(code))};
     }
     if (!FitsWindows1251(text)) {
         return Error{Tr("{0} \"{1}\" holds a character that the Windows-1251 code page lacks.", what,

@@ -32,6 +32,11 @@ std::string ProgramLine();
 // < > : " / \ | ? *) as "_"; the k-th expert of one name (k >= 2) gets " (k)" before "Pair.cry".
 std::string AnswerFileName(std::string_view expertName, int32_t ordinal = 1);
 
+// A text (a group code, an expert's name) as part of a file name by the same rule: every character that
+// cannot stand in a file name as "_", and so no folder separator; a text that would be "." or ".." as a
+// whole becomes "_" as well, so the name stays in the folder it is proposed in.
+std::string FileNameOfText(std::string_view text);
+
 // A text that goes into a file line must fit Windows-1251 and hold no line break; refused with a message
 // that names `what` and quotes the text.
 Status CheckLineText(std::string_view text, std::string_view what);

@@ -9,6 +9,7 @@
 #include "core/Text.h"
 #include "files/FileIO.h"
 #include "files/Judgements.h"
+#include "files/StagedFolder.h"
 
 namespace zevo {
 namespace {
@@ -39,20 +40,44 @@ std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+Status CheckOutputIsNoAnswerFileOf(const std::filesystem::path& output,
+                                   std::span<const std::filesystem::path> inputs) {
+    if (!IsAnswerFileName(PathUtf8(output.filename()))) {
+        return {};
+    }
+    const std::filesystem::path outputFolder = output.has_parent_path() ? output.parent_path() : ".";
+    for (const std::filesystem::path& input : inputs) {
+        std::error_code error;
+        if (IsAnswerFileName(PathUtf8(input.filename())) &&
+            std::filesystem::equivalent(outputFolder, input.has_parent_path() ? input.parent_path() : ".",
+                                        error)) {
+            return Error{
+                Tr("Cannot write {0}: it would be an answer file of the group {1} that is being read.",
+                   DisplayPath(output), DisplayPath(input.parent_path()))};
+        }
+    }
+    return {};
+}
+
 Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem::path& folder,
                                                            const LocaleServices& locale, int32_t maxFiles) {
+    const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
+    if (IsStagingFolderName(PathUtf8(named.filename()))) {
+        return Error{Tr("{0} is an unfinished import, not a group; the next import beside it removes it.",
+                        DisplayPath(folder))};
+    }
+    // Not std::filesystem's iterator: its increment is noexcept and ends the process when memory runs
+    // out, where ListFolder's vector gives an exception that a batch survives.
     std::vector<std::pair<std::string, std::filesystem::path>> found;
-    std::error_code error;
-    std::filesystem::directory_iterator entry(folder, error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::filesystem::path name = entry->path().filename();
+    Result<std::vector<std::filesystem::path>> names = ListFolder(folder);
+    if (!names) {
+        return names.error();
+    }
+    for (const std::filesystem::path& name : names.value()) {
         if (IsAnswerFileName(PathUtf8(name))) {
             std::filesystem::path file = folder / name;
             found.emplace_back(PathUtf8(file), std::move(file));
         }
-    }
-    if (error) {
-        return Error{Tr("Cannot list the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
     }
     if (found.empty()) {
         return Error{Tr("{0} holds no answer file (*Pair.cry).", DisplayPath(folder))};

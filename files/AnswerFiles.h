@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ namespace zevo {
 
 // Whether a file name matches "*Pair.cry" without regard to case ("Pair.cry" itself does too).
 bool IsAnswerFileName(std::string_view name);
+
+// Refuses an output whose name is an answer-file name in the folder of one of `inputs` that is an answer
+// file: the group being read would then hold a file it cannot read.
+Status CheckOutputIsNoAnswerFileOf(const std::filesystem::path& output,
+                                   std::span<const std::filesystem::path> inputs);
 
 // The folder whose answer files a chosen file names: the folder the file is in.
 std::filesystem::path FolderOfChosenFile(const std::filesystem::path& chosenFile);

@@ -1,30 +1,16 @@
 #include "files/FileIO.h"
 
-#include <algorithm>
 #include <atomic>
 #include <system_error>
 
 #include "core/Messages.h"
 #include "core/Text.h"
-#include "core/Windows1251.h"
+#include "files/FileIOInternal.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+// The parts of the file functions that every system shares; FileIOPosix.cpp and FileIOWindows.cpp
+// hold the rest.
 namespace zevo {
-namespace {
-
-std::atomic<bool> unnamedTemporaryFiles{true};
+namespace fileio {
 
 Error CannotOpen(const std::filesystem::path& path, const std::string& reason) {
     return Error{Tr("Cannot open {0}: {1}.", DisplayPath(path), reason)};
@@ -54,6 +40,8 @@ std::string FolderNotFile() {
     return Tr("it is a folder, not a file");
 }
 
+namespace {
+
 std::string Base36(unsigned long long value) {
     std::string digits;
     do {
@@ -63,6 +51,8 @@ std::string Base36(unsigned long long value) {
     return digits;
 }
 
+} // namespace
+
 // A short name for a temporary file beside the one written, that no other writer in this process or
 // another one picks. It does not grow with the file's name, so a name of 255 bytes can still be written.
 std::filesystem::path TemporaryIn(const std::filesystem::path& folder, unsigned long long process) {
@@ -70,12 +60,53 @@ std::filesystem::path TemporaryIn(const std::filesystem::path& folder, unsigned 
     return folder / (".zp-" + Base36(process) + "-" + Base36(counter++) + ".tmp");
 }
 
+std::optional<unsigned long long> ProcessOfTemporaryName(std::string_view name, std::string_view suffix) {
+    constexpr std::string_view prefix = ".zp-";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 13) {
+        return std::nullopt;
+    }
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        const char c = name[k];
+        if (k != dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) {
+            return std::nullopt;
+        }
+    }
+    // Base36 writes the lowest digit first.
+    unsigned long long process = 0;
+    for (std::size_t k = dash; k-- > 0;) {
+        const char c = name[k];
+        process = process * 36 + static_cast<unsigned long long>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return process;
+}
+
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-} // namespace
+} // namespace fileio
+
+void RemoveLeftTemporaryFiles(const std::filesystem::path& folder) {
+    Result<std::vector<std::filesystem::path>> names = ListFolder(folder);
+    if (!names) {
+        return; // the write that follows says what is wrong with the folder
+    }
+    for (const std::filesystem::path& name : names.value()) {
+        const std::optional<unsigned long long> process =
+            fileio::ProcessOfTemporaryName(PathUtf8(name), ".tmp");
+        std::error_code error;
+        if (process && *process != CurrentProcessId() && !ProcessIsRunning(*process) &&
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / name, error))) {
+            std::filesystem::remove(folder / name, error);
+        }
+    }
+}
 
 std::string DisplayPath(const std::filesystem::path& path) {
     std::string text = "\"";
@@ -83,807 +114,5 @@ std::string DisplayPath(const std::filesystem::path& path) {
     text += '"';
     return text;
 }
-
-void UseUnnamedTemporaryFiles(bool use) {
-    unnamedTemporaryFiles = use;
-}
-
-std::filesystem::path PathFromUtf8(std::string_view text) {
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-    return std::filesystem::path(text);
-#endif
-}
-
-#ifndef _WIN32
-
-namespace {
-
-std::string SystemReason(int error) {
-    return SystemErrorText(error);
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { Reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now, with the error a close can report (a delayed write error on some file systems).
-    int Close() {
-        const int result = fd_ >= 0 ? ::close(fd_) : 0;
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
-// 0, or the errno of the failed write.
-int WriteAll(int fd, std::string_view bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        written += static_cast<std::size_t>(put);
-    }
-    return 0;
-}
-
-// The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name, or -1. Reopening
-// those names would start at the beginning of whatever they point to (a log opened for appending would
-// be overwritten), and replacing their target would cut the shell's redirection off.
-int OpenDescriptorNamed(const std::filesystem::path& path) {
-    const std::string text = path.lexically_normal().string();
-    if (text == "/dev/stdout") {
-        return STDOUT_FILENO;
-    }
-    if (text == "/dev/stderr") {
-        return STDERR_FILENO;
-    }
-    for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
-        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0) {
-            const std::string number = text.substr(prefix.size());
-            if (number.size() <= 9 &&
-                std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                return std::atoi(number.c_str());
-            }
-        }
-    }
-    return -1;
-}
-
-Status WriteIntoDescriptor(const std::filesystem::path& path, int fd, std::string_view bytes) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return CannotWrite(path, SystemReason(errno));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return CannotWrite(path, FolderNotFile());
-    }
-    if (const int error = WriteAll(fd, bytes); error != 0) {
-        return CannotWrite(path, SystemReason(error));
-    }
-    return {};
-}
-
-// A character device or a named pipe takes the bytes as they come; opening a pipe waits for a reader,
-// as the shell's redirection does.
-Status WriteIntoDevice(const std::filesystem::path& path, std::string_view bytes) {
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return CannotWrite(path, SystemReason(errno));
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        return CannotWrite(path, SystemReason(errno));
-    }
-    if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode)) {
-        return CannotWrite(path, Tr("it changed while it was being opened"));
-    }
-    if (const int error = WriteAll(fd.get(), bytes); error != 0) {
-        return CannotWrite(path, SystemReason(error));
-    }
-    if (const int error = fd.Close(); error != 0) {
-        return CannotWrite(path, SystemReason(error));
-    }
-    return {};
-}
-
-// The final name that a chain of symlinks ending in nothing points to; or `path` itself when nothing
-// is there. 0 in `error` on success.
-std::filesystem::path MissingTargetOf(const std::filesystem::path& path, int& error) {
-    std::filesystem::path current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0) {
-            error = errno == ENOENT ? 0 : errno;
-            return current;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            // Something appeared since: the caller's check runs again on it.
-            error = EAGAIN;
-            return current;
-        }
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-        if (length < 0) {
-            error = errno;
-            return current;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        const std::filesystem::path next(target);
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    error = ELOOP;
-    return current;
-}
-
-// Blocks the signals a user or the system sends to stop a program (not SIGKILL, which nothing can) for
-// the two calls that give the unnamed file a temporary name and move it over the old file.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
-            sigaddset(&held, signal);
-        }
-        pthread_sigmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t previous_{};
-};
-
-// Gives the unnamed file `fd` the name `name`; 0 or the errno.
-int LinkUnnamed(int fd, const std::filesystem::path& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return 0;
-    }
-    const int error = errno;
-    // Without /proc, only a process that may read any folder can link by descriptor.
-#ifdef AT_EMPTY_PATH
-    if (error == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
-        return 0;
-    }
-#endif
-    return error;
-}
-
-// Writes, syncs and gives the file its mode; 0 or the errno.
-int FillTemporary(int fd, std::string_view bytes, const struct stat* existing) {
-    // The permission bits stay; set-uid and set-gid would give a program written over its old self the
-    // old owner's rights, so they are dropped.
-    if (existing != nullptr && ::fchmod(fd, existing->st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) {
-        return errno;
-    }
-    if (const int error = WriteAll(fd, bytes); error != 0) {
-        return error;
-    }
-    return ::fsync(fd) == 0 ? 0 : errno;
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-    // Makes the rename itself durable; the data is already safe, so a failure here changes nothing.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Renames `from` to `to`; with `onlyIfNew` never over anything that appeared at `to` since it was found
-// missing (a pipe or a device must not be replaced by a file). 0 or -1 with errno set.
-int MoveOver(const std::filesystem::path& from, const std::filesystem::path& to, bool onlyIfNew) {
-#ifdef RENAME_NOREPLACE
-    if (onlyIfNew) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-            return 0;
-        }
-        if (errno != EINVAL && errno != ENOSYS) {
-            return -1;
-        }
-    }
-#endif
-    return ::rename(from.c_str(), to.c_str());
-}
-
-// Replaces (or creates) the regular file `target`; messages name `shown`, the path the caller gave.
-Status ReplaceRegularFile(const std::filesystem::path& shown, const std::filesystem::path& target,
-                          std::string_view bytes, const struct stat* existing) {
-    const std::filesystem::path folder = FolderOf(target);
-    const auto process = static_cast<unsigned long long>(::getpid());
-#ifdef O_TMPFILE
-    if (unnamedTemporaryFiles) {
-        FileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-        if (fd.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return CannotWrite(shown, SystemReason(errno));
-        }
-        if (fd.get() >= 0) {
-            if (const int error = FillTemporary(fd.get(), bytes, existing); error != 0) {
-                return CannotWrite(shown, SystemReason(error));
-            }
-            // A new file gets its name in one step, and never over something that appeared meanwhile.
-            int error = existing == nullptr ? LinkUnnamed(fd.get(), target) : 0;
-            if (existing != nullptr) {
-                error = EEXIST;
-                const SignalsHeld held;
-                std::filesystem::path temporary;
-                for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-                    temporary = TemporaryIn(folder, process);
-                    error = LinkUnnamed(fd.get(), temporary);
-                }
-                if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-                    error = errno;
-                    ::unlink(temporary.c_str());
-                }
-            }
-            if (error != 0) {
-                return CannotWrite(shown, SystemReason(error));
-            }
-            fd.Reset();
-            SyncFolder(folder);
-            return {};
-        }
-    }
-#endif
-    std::filesystem::path temporary;
-    FileDescriptor fd;
-    for (int attempt = 0; fd.get() < 0 && attempt < 100; ++attempt) {
-        temporary = TemporaryIn(folder, process);
-        fd.Reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd.get() < 0 && errno != EEXIST) {
-            return CannotWrite(shown, SystemReason(errno));
-        }
-    }
-    if (fd.get() < 0) {
-        return CannotWrite(shown, SystemReason(EEXIST));
-    }
-    int error = FillTemporary(fd.get(), bytes, existing);
-    if (const int closed = fd.Close(); error == 0) {
-        error = closed;
-    }
-    if (error == 0 && MoveOver(temporary, target, existing == nullptr) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return CannotWrite(shown, SystemReason(error));
-    }
-    SyncFolder(folder);
-    return {};
-}
-
-} // namespace
-
-std::string PathUtf8(const std::filesystem::path& path) {
-    const std::string& native = path.native();
-    if (IsValidUtf8(native)) {
-        return native;
-    }
-    std::string text;
-    text.reserve(native.size() * 2);
-    std::size_t start = 0;
-    while (start <= native.size()) {
-        const std::size_t end = std::min(native.find('/', start), native.size());
-        const std::string_view name(native.data() + start, end - start);
-        text += IsValidUtf8(name) ? std::string(name) : Windows1251ToUtf8(name);
-        if (end < native.size()) {
-            text += '/';
-        }
-        start = end + 1;
-    }
-    return text;
-}
-
-Status CheckPathExists(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        return {};
-    }
-    if (errno == ENOENT) {
-        return NoSuchPath(path);
-    }
-    return Error{Tr("{0}: {1}.", DisplayPath(path), SystemReason(errno))};
-}
-
-Result<std::vector<std::filesystem::path>> ListFolder(const std::filesystem::path& folder) {
-    DIR* stream = ::opendir(folder.c_str());
-    if (stream == nullptr) {
-        return CannotList(folder, errno == ENOTDIR ? Tr("it is not a folder") : SystemReason(errno));
-    }
-    std::vector<std::filesystem::path> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
-    const int error = errno;
-    ::closedir(stream);
-    if (error != 0) {
-        return CannotList(folder, SystemReason(error));
-    }
-    return names;
-}
-
-Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    // Non-blocking, so that a named pipe in place of a file cannot stall the open; the type check below
-    // refuses it anyway.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) {
-        const int error = errno;
-        return CannotOpen(path, error == EISDIR ? FolderNotFile() : SystemReason(error));
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        return CannotOpen(path, SystemReason(errno));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return CannotOpen(path, FolderNotFile());
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return CannotOpen(path, Tr("it is not a regular file"));
-    }
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-        return TooLarge(path, static_cast<unsigned long long>(info.st_size), maxBytes);
-    }
-
-    // Read one byte more than allowed, so a file that grew since the size check is still refused.
-    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    const std::size_t cap = maxBytes == std::string::npos ? maxBytes : maxBytes + 1;
-    std::size_t total = 0;
-    while (total <= maxBytes) {
-        if (total == bytes.size()) {
-            bytes.resize(bytes.size() > cap / 2 ? cap : std::max<std::size_t>(bytes.size() * 2, 4096));
-        }
-        const ssize_t got = ::read(fd.get(), bytes.data() + total, bytes.size() - total);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return CannotRead(path, SystemReason(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(got);
-    }
-    if (total > maxBytes) {
-        return TooLarge(path, total, maxBytes);
-    }
-    bytes.resize(total);
-    return bytes;
-}
-
-Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    PrepareProcessForFileWrites();
-    if (!path.has_filename()) {
-        return CannotWrite(path, Tr("it names a folder, not a file"));
-    }
-    if (const int fd = OpenDescriptorNamed(path); fd >= 0) {
-        return WriteIntoDescriptor(path, fd, bytes);
-    }
-    for (int round = 0; round < 2; ++round) {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0) {
-            if (S_ISDIR(info.st_mode)) {
-                return CannotWrite(path, FolderNotFile());
-            }
-            if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
-                return WriteIntoDevice(path, bytes);
-            }
-            if (!S_ISREG(info.st_mode)) {
-                return CannotWrite(path, S_ISBLK(info.st_mode) ? Tr("it is a block device, not a file")
-                                                               : Tr("it is not a regular file"));
-            }
-            struct stat link {};
-            if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-                char* resolved = ::realpath(path.c_str(), nullptr);
-                if (resolved == nullptr) {
-                    return CannotWrite(path, SystemReason(errno));
-                }
-                const std::filesystem::path target(resolved);
-                std::free(resolved);
-                return ReplaceRegularFile(path, target, bytes, &info);
-            }
-            return ReplaceRegularFile(path, path, bytes, &info);
-        }
-        if (errno != ENOENT) {
-            return CannotWrite(path, SystemReason(errno));
-        }
-        // Nothing there, or a dangling symlink, whose target is created.
-        int error = 0;
-        const std::filesystem::path target = MissingTargetOf(path, error);
-        if (error == EAGAIN) {
-            continue;
-        }
-        if (error != 0) {
-            return CannotWrite(path, SystemReason(error));
-        }
-        return ReplaceRegularFile(path, target, bytes, nullptr);
-    }
-    return CannotWrite(path, Tr("it changed while it was being written"));
-}
-
-Status CheckOutputIsNotInput(const std::filesystem::path& output,
-                             std::span<const std::filesystem::path> inputs) {
-    struct stat written {};
-    if (::stat(output.c_str(), &written) != 0 || !S_ISREG(written.st_mode)) {
-        return {};
-    }
-    for (const std::filesystem::path& input : inputs) {
-        struct stat read {};
-        if (::stat(input.c_str(), &read) == 0 && read.st_dev == written.st_dev &&
-            read.st_ino == written.st_ino) {
-            return CannotWrite(output, Tr("it is {0}, which is being read", DisplayPath(input)));
-        }
-    }
-    return {};
-}
-
-void PrepareProcessForFileWrites() {
-    // Only the default action, which kills; a handler the program set stays.
-    struct sigaction current {};
-    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        std::signal(SIGXFSZ, SIG_IGN);
-    }
-}
-
-#else // _WIN32
-
-namespace {
-
-// The system's own wording of an error, in the system's language.
-std::string SystemReason(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                              FORMAT_MESSAGE_IGNORE_INSERTS,
-                                          nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text, length)) : std::string();
-    if (text != nullptr) {
-        ::LocalFree(text);
-    }
-    while (!reason.empty() &&
-           (reason.back() == '.' || reason.back() == ' ' || reason.back() == '\r' || reason.back() == '\n')) {
-        reason.pop_back();
-    }
-    return reason.empty() ? Tr("error {0}", static_cast<unsigned long>(error)) : reason;
-}
-
-std::string LastReason() {
-    return SystemReason(::GetLastError());
-}
-
-// The path as the wide-character calls take it: a long one in its "\\?\" form, which lifts the limit
-// of 260 characters; with `absolute` always a full path (Wine's ReplaceFileW fails on relative ones).
-std::wstring Win32Path(const std::filesystem::path& path, bool absolute = false) {
-    std::wstring text = path.native();
-    std::replace(text.begin(), text.end(), L'/', L'\\');
-    if (text.rfind(L"\\\\?\\", 0) == 0 || text.rfind(L"\\\\.\\", 0) == 0 ||
-        (!absolute && text.size() < 240)) {
-        return text;
-    }
-    const DWORD size = ::GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
-    if (size == 0) {
-        return text;
-    }
-    std::wstring full(size, L'\0');
-    const DWORD length = ::GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
-    full.resize(length);
-    if (full.size() < 240) {
-        return full;
-    }
-    if (full.rfind(L"\\\\", 0) == 0) {
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    }
-    return L"\\\\?\\" + full;
-}
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-    ~Handle() { Reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
-        if (valid()) {
-            ::CloseHandle(handle_);
-        }
-        handle_ = handle;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-bool WriteAll(HANDLE handle, std::string_view bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
-        DWORD put = 0;
-        if (!::WriteFile(handle, bytes.data() + written, chunk, &put, nullptr)) {
-            return false;
-        }
-        written += put;
-    }
-    return true;
-}
-
-// NUL, CON, COM1 and the other names that mean a device in every folder, with any extension.
-bool IsDeviceName(const std::filesystem::path& path) {
-    if (path.native().rfind(L"\\\\.\\", 0) == 0) {
-        return true;
-    }
-    std::wstring stem = path.filename().native();
-    stem = stem.substr(0, stem.find(L'.'));
-    while (!stem.empty() && stem.back() == L' ') {
-        stem.pop_back();
-    }
-    for (wchar_t& c : stem) {
-        c = static_cast<wchar_t>(towupper(c));
-    }
-    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
-        stem == L"CONOUT$") {
-        return true;
-    }
-    return stem.size() == 4 && (stem.rfind(L"COM", 0) == 0 || stem.rfind(L"LPT", 0) == 0) &&
-           stem[3] >= L'1' && stem[3] <= L'9';
-}
-
-Status WriteIntoDevice(const std::filesystem::path& path, std::string_view bytes) {
-    Handle device(::CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!device.valid()) {
-        return CannotWrite(path, LastReason());
-    }
-    const DWORD type = ::GetFileType(device.get());
-    if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) {
-        return CannotWrite(path, Tr("it is not a device"));
-    }
-    if (!WriteAll(device.get(), bytes)) {
-        return CannotWrite(path, LastReason());
-    }
-    return {};
-}
-
-// The final target of a symbolic link or junction, which is the file that is replaced.
-std::filesystem::path FinalTarget(const std::filesystem::path& path) {
-    Handle file(::CreateFileW(Win32Path(path).c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.valid()) {
-        return path;
-    }
-    std::wstring target(32768, L'\0');
-    const DWORD length =
-        ::GetFinalPathNameByHandleW(file.get(), target.data(), static_cast<DWORD>(target.size()), 0);
-    if (length == 0 || length >= target.size()) {
-        return path;
-    }
-    target.resize(length);
-    return std::filesystem::path(target);
-}
-
-} // namespace
-
-std::string PathUtf8(const std::filesystem::path& path) {
-    // WideCharToMultiByte puts U+FFFD for a lone surrogate, which the library's own conversion throws on.
-    return Utf8FromWide(path.native());
-}
-
-Status CheckPathExists(const std::filesystem::path& path) {
-    if (::GetFileAttributesW(Win32Path(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return {};
-    }
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return NoSuchPath(path);
-    }
-    return Error{Tr("{0}: {1}.", DisplayPath(path), SystemReason(error))};
-}
-
-Result<std::vector<std::filesystem::path>> ListFolder(const std::filesystem::path& folder) {
-    const DWORD attributes = ::GetFileAttributesW(Win32Path(folder).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return CannotList(folder, LastReason());
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return CannotList(folder, Tr("it is not a folder"));
-    }
-    std::wstring pattern = Win32Path(folder / L"*");
-    WIN32_FIND_DATAW found{};
-    // Hidden and system entries are listed like any other.
-    HANDLE search =
-        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    std::vector<std::filesystem::path> names;
-    if (search == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) {
-            return names;
-        }
-        return CannotList(folder, SystemReason(error));
-    }
-    do {
-        const std::wstring_view name = found.cFileName;
-        if (name != L"." && name != L"..") {
-            names.emplace_back(std::wstring(name));
-        }
-    } while (::FindNextFileW(search, &found));
-    const DWORD error = ::GetLastError();
-    ::FindClose(search);
-    if (error != ERROR_NO_MORE_FILES) {
-        return CannotList(folder, SystemReason(error));
-    }
-    return names;
-}
-
-Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    const std::wstring name = Win32Path(path);
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return CannotOpen(path, FolderNotFile());
-    }
-    Handle file(::CreateFileW(name.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-        return CannotOpen(path, LastReason());
-    }
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return CannotOpen(path, Tr("it is not a regular file"));
-    }
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size)) {
-        return CannotOpen(path, LastReason());
-    }
-    if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
-        return TooLarge(path, static_cast<unsigned long long>(size.QuadPart), maxBytes);
-    }
-    std::string bytes(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
-    const std::size_t cap = maxBytes == std::string::npos ? maxBytes : maxBytes + 1;
-    std::size_t total = 0;
-    while (total <= maxBytes) {
-        if (total == bytes.size()) {
-            bytes.resize(bytes.size() > cap / 2 ? cap : std::max<std::size_t>(bytes.size() * 2, 4096));
-        }
-        DWORD got = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - total, 1u << 30));
-        if (!::ReadFile(file.get(), bytes.data() + total, chunk, &got, nullptr)) {
-            return CannotRead(path, LastReason());
-        }
-        if (got == 0) {
-            break;
-        }
-        total += got;
-    }
-    if (total > maxBytes) {
-        return TooLarge(path, total, maxBytes);
-    }
-    bytes.resize(total);
-    return bytes;
-}
-
-Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    if (!path.has_filename()) {
-        return CannotWrite(path, Tr("it names a folder, not a file"));
-    }
-    if (IsDeviceName(path)) {
-        return WriteIntoDevice(path, bytes);
-    }
-    std::filesystem::path target = path;
-    DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists) {
-        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            target = FinalTarget(path);
-            attributes = ::GetFileAttributesW(Win32Path(target).c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                return CannotWrite(path, FolderNotFile());
-            }
-        }
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return CannotWrite(path, FolderNotFile());
-        }
-    } else {
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND) {
-            return CannotWrite(path, SystemReason(error));
-        }
-    }
-
-    const std::filesystem::path folder = FolderOf(target);
-    std::filesystem::path temporary;
-    Handle file;
-    for (int attempt = 0; !file.valid() && attempt < 100; ++attempt) {
-        temporary = TemporaryIn(folder, ::GetCurrentProcessId());
-        file.Reset(::CreateFileW(Win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) {
-            return CannotWrite(path, LastReason());
-        }
-    }
-    if (!file.valid()) {
-        return CannotWrite(path, SystemReason(ERROR_FILE_EXISTS));
-    }
-    const std::wstring temporaryName = Win32Path(temporary);
-    auto fail = [&](DWORD error) {
-        file.Reset();
-        ::DeleteFileW(temporaryName.c_str());
-        return CannotWrite(path, SystemReason(error));
-    };
-    if (!WriteAll(file.get(), bytes) || !::FlushFileBuffers(file.get())) {
-        return fail(::GetLastError());
-    }
-    file.Reset();
-    const std::wstring targetName = Win32Path(target);
-    // ReplaceFileW keeps the old file's attributes, security and creation time; where it cannot work
-    // (some network and FAT drives), a plain move over the old file is just as atomic.
-    if (exists &&
-        ::ReplaceFileW(targetName.c_str(), temporaryName.c_str(), nullptr,
-                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
-        return {};
-    }
-    if (!::MoveFileExW(temporaryName.c_str(), targetName.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return fail(::GetLastError());
-    }
-    return {};
-}
-
-Status CheckOutputIsNotInput(const std::filesystem::path& output,
-                             std::span<const std::filesystem::path> inputs) {
-    auto identify = [](const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
-        Handle file(::CreateFileW(Win32Path(path).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        return file.valid() && ::GetFileType(file.get()) == FILE_TYPE_DISK &&
-               ::GetFileInformationByHandle(file.get(), &info) &&
-               (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    };
-    BY_HANDLE_FILE_INFORMATION written{};
-    if (!identify(output, written)) {
-        return {};
-    }
-    for (const std::filesystem::path& input : inputs) {
-        BY_HANDLE_FILE_INFORMATION read{};
-        if (identify(input, read) && read.dwVolumeSerialNumber == written.dwVolumeSerialNumber &&
-            read.nFileIndexHigh == written.nFileIndexHigh && read.nFileIndexLow == written.nFileIndexLow) {
-            return CannotWrite(output, Tr("it is {0}, which is being read", DisplayPath(input)));
-        }
-    }
-    return {};
-}
-
-void PrepareProcessForFileWrites() {}
-
-#endif
 
 } // namespace zevo

@@ -37,8 +37,10 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t
 
 // Writes `bytes` whole or not at all, so a failed write never damages a file that was there:
 // - a regular file (or a new one) is replaced: the bytes go into a temporary file in the same folder
-//   (on Linux an unnamed one, so that even a killed process leaves nothing behind), which then takes
-//   the file's place; the new file keeps the old one's permission bits but not set-uid and set-gid;
+//   (on Linux an unnamed one, named ".zp-<process>-<n>.tmp" only for the rename), which then takes the
+//   file's place; a process killed in between leaves that name, which the next write into the folder
+//   removes (RemoveLeftTemporaryFiles); the new file keeps the old one's permission bits but not set-uid
+//   and set-gid; a new file that another writer created meanwhile is replaced;
 // - through a symlink, the file replaced is the link's final target and the link stays; a dangling
 //   link creates its target when the target's folder exists;
 // - a character device or a named pipe (/dev/null, /dev/stdout, a FIFO) is written into directly,
@@ -60,5 +62,23 @@ void PrepareProcessForFileWrites();
 // Whether replacing a file may use an unnamed temporary file where the system has them (the default);
 // tests turn it off to check the named temporary file that other systems use.
 void UseUnnamedTemporaryFiles(bool use);
+
+// The id of this process, as the names of temporary files and staging folders carry it.
+unsigned long long CurrentProcessId();
+
+// Whether a process of that id is running (one of another user counts as running).
+bool ProcessIsRunning(unsigned long long id);
+
+// Gives the folder `from` the name `to`: `to` is missing, or an empty folder, which is replaced. Never
+// over a folder with entries or anything else.
+Status RenameFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Swaps the names of two folders in one step; refused where the system cannot do it.
+Status ExchangeFolders(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Removes from `folder` the temporary files ".zp-<process>-<n>.tmp" of processes that no longer run: a
+// process killed between naming its temporary file and moving it into place leaves one behind. Every
+// replacing write calls it for its own folder.
+void RemoveLeftTemporaryFiles(const std::filesystem::path& folder);
 
 } // namespace zevo

@@ -17,6 +17,7 @@
 #include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
+#include "files/StagedFolder.h"
 #include "files/UnitPC1.h"
 
 namespace zevo {
@@ -533,18 +534,27 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
     if (!bytes) {
         return bytes.error();
     }
-    Result<ImportedJudgements> group = ParseJudgementCsv(bytes.value(), csvFile, locale);
+    return ImportJudgementCsvBytes(bytes.value(), csvFile, folder, key, locale, buffer);
+}
+
+Status ImportJudgementCsvBytes(std::string_view bytes, const fs::path& csvFile, const fs::path& folder,
+                               const CipherKey& key, const LocaleServices& locale, LineBuffer& buffer) {
+    if (bytes.size() > MaxCsvBytes) {
+        return Error{Tr("Cannot read {0}: {1}.", DisplayPath(csvFile),
+                        Tr("the file is too large ({0} bytes; at most {1})", bytes.size(), MaxCsvBytes))};
+    }
+    Result<ImportedJudgements> group = ParseJudgementCsv(bytes, csvFile, locale);
     if (!group) {
         return group.error();
     }
     if (Status usable = CheckImportFolder(folder); !usable) {
         return usable;
     }
-    // Every file is enciphered before the first is written, so a refusal leaves the disk as it was.
-    std::vector<std::pair<fs::path, std::string>> files;
+    // Every file is enciphered before the first is written, and the folder appears whole or not at all:
+    // a smaller group would open and analyse as a valid one.
+    std::vector<StagedFile> files;
     for (const ImportedExpert& expert : group->experts) {
         AnswerFileContents contents{expert.row, group->objectNames, "Импорт CSV", ""};
-        const fs::path file = folder / PathFromUtf8(expert.fileName);
         if (Status checked = CheckAnswerFileContents(contents); !checked) {
             return Error{DisplayPath(csvFile) + ": " + checked.error().message};
         }
@@ -553,25 +563,9 @@ Status ImportJudgementCsv(const fs::path& csvFile, const fs::path& folder, const
             return Error{Tr("{0}, the expert {1}: {2}", DisplayPath(csvFile), Quoted(expert.row.name),
                             enciphered.error().message)};
         }
-        files.emplace_back(file, buffer.Text());
+        files.push_back({PathFromUtf8(expert.fileName), buffer.Text()});
     }
-    std::error_code error;
-    const bool created = fs::create_directories(folder, error);
-    if (error) {
-        return Error{Tr("Cannot create the folder {0}: {1}.", DisplayPath(folder), SystemErrorText(error))};
-    }
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        if (Status written = WriteFileAtomically(files[k].first, files[k].second); !written) {
-            for (std::size_t w = 0; w < k; ++w) {
-                fs::remove(files[w].first, error);
-            }
-            if (created) {
-                fs::remove(folder, error);
-            }
-            return written;
-        }
-    }
-    return {};
+    return WriteFolderWhole(folder, files);
 }
 
 Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
@@ -608,9 +602,51 @@ Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
     return EncodeCsv(text, dialect.encoding);
 }
 
+Status CheckExportable(std::span<const std::string> objectNames,
+                       std::span<const std::pair<std::string, int32_t>> experts, const LocaleServices& locale) {
+    for (std::size_t i = 0; i < objectNames.size(); ++i) {
+        if (objectNames[i].empty()) {
+            return Error{Tr("object {0} has an empty name, which an import refuses", i + 1)};
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (locale.Compare(objectNames[i], objectNames[j]) == 0) {
+                return Error{Tr("objects {0} and {1} are both named {2} (or differ in case only); an import "
+                                "would take them for one",
+                                j + 1, i + 1, Quoted(objectNames[i]))};
+            }
+        }
+    }
+    for (std::size_t i = 0; i < experts.size(); ++i) {
+        if (experts[i].first.empty()) {
+            return Error{Tr("expert {0} has an empty name, which an import refuses", i + 1)};
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (experts[i] == experts[j]) {
+                return Error{Tr("experts {0} and {1} are both {2} with code {3}; an import would take them "
+                                "for one",
+                                j + 1, i + 1, Quoted(experts[i].first), experts[i].second)};
+            }
+        }
+    }
+    return {};
+}
+
 Status ExportJudgementCsv(const fs::path& file, std::span<const ExpertRow> rows,
-                          std::span<const std::string> objectNames, const CsvDialect& dialect) {
+                          std::span<const std::string> objectNames, const LocaleServices& locale,
+                          const CsvDialect& dialect) {
     Result<std::string> text = JudgementCsvText(rows, objectNames, dialect);
+    if (text) {
+        std::vector<std::pair<std::string, int32_t>> experts;
+        for (const ExpertRow& row : rows) {
+            experts.emplace_back(row.name, row.code);
+        }
+        if (Status exportable = CheckExportable(objectNames, experts, locale); !exportable) {
+            text = exportable.error();
+        } else if (Result<ImportedJudgements> back = ParseJudgementCsv(text.value(), file, locale); !back) {
+            // Whatever else the import would refuse (a control character in a name) is refused here.
+            text = back.error();
+        }
+    }
     if (!text) {
         return Error{Tr("Cannot export to {0}: {1}", DisplayPath(file), text.error().message)};
     }

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ExpertRow.h"
@@ -57,6 +58,12 @@ Status CheckImportFolder(const std::filesystem::path& folder);
 Status ImportJudgementCsv(const std::filesystem::path& csvFile, const std::filesystem::path& folder,
                           const CipherKey& key, const LocaleServices& locale, LineBuffer& buffer);
 
+// The same for CSV bytes already read (an upload); `source` is the name messages give them. The one
+// staged import that every caller goes through: the group folder appears whole or not at all.
+Status ImportJudgementCsvBytes(std::string_view bytes, const std::filesystem::path& source,
+                               const std::filesystem::path& folder, const CipherKey& key,
+                               const LocaleServices& locale, LineBuffer& buffer);
+
 // The CSV of a group in `dialect` (by default UTF-8 with a byte-order mark and commas), CR LF, RFC 4180
 // quoting where a field needs it; the experts in the rows' order, each expert's pairs in the answer string's
 // order. An answer string whose length is not n(n-1)/2 is refused. A name that Windows-1251 lacks a character
@@ -65,8 +72,17 @@ Result<std::string> JudgementCsvText(std::span<const ExpertRow> rows,
                                      std::span<const std::string> objectNames,
                                      const CsvDialect& dialect = {});
 
-// Writes that CSV to `file`, whole or not at all.
+// What an import could not give back as it was, found before an export writes: an empty object or
+// expert name, two objects whose names the locale's collation takes for one, two experts (name, code)
+// alike. The message names them.
+Status CheckExportable(std::span<const std::string> objectNames,
+                       std::span<const std::pair<std::string, int32_t>> experts, const LocaleServices& locale);
+
+// Writes that CSV to `file`, whole or not at all. A group that the import could not give back as it is
+// is refused with a message naming what is wrong: an empty object or expert name, two objects whose
+// names the locale's collation takes for one, two experts of one name and code.
 Status ExportJudgementCsv(const std::filesystem::path& file, std::span<const ExpertRow> rows,
-                          std::span<const std::string> objectNames, const CsvDialect& dialect = {});
+                          std::span<const std::string> objectNames, const LocaleServices& locale,
+                          const CsvDialect& dialect = {});
 
 } // namespace zevo

@@ -1,22 +1,11 @@
 #include "files/UserFolders.h"
 
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "core/Messages.h"
 #include "files/FileIO.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <knownfolders.h>
-#include <shlobj.h>
-#include <string>
-#else
-#include <unistd.h>
-#endif
 
 // The data and helper folders of the installation relative to its program folder, as the build's
 // install layout has them.
@@ -60,10 +49,16 @@ Status MakeFolderWithSamples(const fs::path& folder, const fs::path& samples) {
     for (fs::recursive_directory_iterator entry(samples, error), end; !error && entry != end;
          entry.increment(error)) {
         const fs::path target = folder / entry->path().lexically_relative(samples);
-        if (entry->is_directory(error)) {
-            fs::create_directory(target, error);
-        } else if (entry->is_regular_file(error)) {
-            fs::copy_file(entry->path(), target, fs::copy_options::skip_existing, error);
+        std::error_code copied;
+        if (entry->is_directory(copied)) {
+            fs::create_directory(target, copied);
+        } else if (entry->is_regular_file(copied)) {
+            fs::copy_file(entry->path(), target, fs::copy_options::skip_existing, copied);
+        }
+        // The file that failed is named: a half-filled folder is not refilled at the next start.
+        if (copied) {
+            return Error{Tr("Cannot copy the sample {0} to {1}: {2}.", DisplayPath(entry->path()),
+                            DisplayPath(target), SystemErrorText(copied))};
         }
     }
     if (error) {
@@ -121,38 +116,7 @@ std::optional<fs::path> DocumentsLine(std::string_view line, const fs::path& hom
     return folder.lexically_normal();
 }
 
-#ifndef _WIN32
-std::optional<std::string> Variable(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(value);
-}
-#endif
-
 } // namespace
-
-bool IsWritableFolder(const fs::path& folder) {
-    if (!IsFolder(folder)) {
-        return false;
-    }
-#ifdef _WIN32
-    // Access rights on Windows are not in the attributes: only a try tells. The probe file goes away
-    // when its handle closes.
-    fs::path probe = folder / (".zevo-pair-probe-" + std::to_string(GetCurrentProcessId()));
-    const HANDLE handle =
-        CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return GetLastError() == ERROR_FILE_EXISTS;
-    }
-    CloseHandle(handle);
-    return true;
-#else
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
-#endif
-}
 
 Result<UserFolders> ChooseUserFolders(const UserFolderSources& sources) {
     const UserFolders beside{.base = sources.programFolder, .perUser = false};
@@ -209,45 +173,6 @@ Result<fs::path> XdgDocumentsFolder(const std::optional<std::string>& home,
         }
     }
     return documents ? *documents : homeFolder / "Documents";
-}
-
-Result<fs::path> DocumentsFolderOfUser() {
-#ifdef _WIN32
-    PWSTR folder = nullptr;
-    const HRESULT found = SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &folder);
-    fs::path documents;
-    if (SUCCEEDED(found) && folder != nullptr) {
-        documents = fs::path(folder);
-    }
-    CoTaskMemFree(folder);
-    if (documents.empty()) {
-        return Error{Tr("The user's Documents folder is not known.")};
-    }
-    return documents;
-#else
-    return XdgDocumentsFolder(Variable("HOME"), Variable("XDG_CONFIG_HOME"));
-#endif
-}
-
-fs::path RunningProgramFolder() {
-#ifdef _WIN32
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < name.size()) {
-            name.resize(length);
-            return fs::path(name).parent_path();
-        }
-        name.resize(name.size() * 2);
-    }
-#else
-    std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : executable.parent_path();
-#endif
 }
 
 fs::path InstalledExamplesFolder(const fs::path& programFolder) {

@@ -7,6 +7,7 @@
 
 #include "FuzzGroups.h"
 #include "FuzzSupport.h"
+#include "charts/RenderJob.h"
 #include "files/CipherKey.h"
 
 namespace {
@@ -123,6 +124,24 @@ int main(int argc, char** argv) {
                 AnalysisInput(16 | 2, "ru_RU/D7", {GroupDataText(2, 3)}),
                 // A locale id of Windows-1251 bytes and line breaks, which once crashed the locale library.
                 AnalysisInput(0, "\xdd\xea\xf1\xef\xe5\xf0\xf2 2\r\n\r\n\xe0Q\xed\xea/G7", small)});
+
+    RenderJob png;
+    png.scenes.push_back(ChartScene{.width = 640, .height = 480, .title = "Ранжирование", .items = {}});
+    png.scenes[0].items = {SceneText{.x = 10, .y = 20, .text = "Ранжирование", .bold = true},
+                           SceneRect{.x = 1, .y = 2, .width = 30, .height = 40, .role = "bar"},
+                           SceneLine{.x1 = 0, .y1 = 1, .x2 = 5, .y2 = 6, .dashed = true},
+                           ScenePolyline{.points = {{1, 2}, {3, 4}}},
+                           SceneMarker{.x = 3, .y = 4, .shape = MarkerShape::Diamond}};
+    RenderJob pdf = png;
+    pdf.output = RenderJob::Output::Pdf;
+    pdf.landscape = true;
+    pdf.documentTitle = "G7";
+    pdf.header = "Группа G7";
+    pdf.reportLines = {"Строка 1", "", "\x0c"};
+    pdf.scenes.push_back(png.scenes[0]);
+    WriteSeeds(out / "zevo_fuzz_render_job",
+               {EncodeRenderJob(png), EncodeRenderJob(pdf), std::string("\x89PNG\r\n\x1a\n"),
+                "%PDF-1.4\nxref\n0 1\ntrailer\n<<>>\nstartxref\n9\n%%EOF\n"});
 
     const std::string header = "expert,code,date,first,second,winner\n";
     WriteSeeds(

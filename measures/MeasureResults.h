@@ -64,6 +64,10 @@ struct ShareMatrix {
     }
 };
 
+// How a share matrix laid out as counts[i][j] reads, in the words every output but the report (which
+// prints it transposed) puts beside it.
+inline constexpr const char* SharesCaption = "строка — предпочтённый объект, столбец — тот, кому предпочли";
+
 // The four rows of the probabilistic (normal-scale) model.
 struct ProbabilisticResult {
     ObjectValues means;           // "Сpедние": mean normal deviates, shifted so that the lowest is 0

@@ -55,9 +55,10 @@ zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base
     fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev gettext libopenblas-dev)
 # What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark): the
 # workbook with openpyxl and LibreOffice Calc, the RTF report with LibreOffice Writer, the result tables
-# with pandas and R, the PDFs with poppler-utils.
+# with pandas and R, the PDFs with poppler-utils; and strace, whose fault injection kills the programs at
+# the calls that put their files in place.
 zevo_test_packages=(poppler-utils python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui python3-pandas
-    r-base-core)
+    r-base-core strace)
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
 # build for Windows, and Wine to run the results; for the window's build (Qt and libxlsxwriter built from

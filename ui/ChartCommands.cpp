@@ -1,10 +1,14 @@
 #include "ui/ChartCommands.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "analysis/ExcelWorkbook.h"
 #include "analysis/RtfReport.h"
@@ -13,6 +17,7 @@
 #include "core/Defaults.h"
 #include "core/Messages.h"
 #include "core/ReportLines.h"
+#include "files/AnswerFileWriter.h"
 #include "files/FileIO.h"
 #include "render/ScenePainter.h"
 #include "ui/ChartWindow.h"
@@ -22,6 +27,26 @@
 
 namespace zevo {
 namespace {
+
+// Where the k-th chart window opens: beside the main window, right or else left of it, so that it
+// covers neither its menu nor its report; where the screen has no room beside it, at the screen's right
+// edge below the main window's menu bar. Each further chart steps a little down and to the right.
+QPoint PlaceBeside(const QMainWindow& main, QSize size, std::size_t k) {
+    const QRect frame = main.frameGeometry();
+    const QScreen* screen = main.screen() != nullptr ? main.screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(frame.topLeft(), size * 3);
+    const int step = 24 * static_cast<int>(k);
+    QPoint place(frame.right() + 1 + step, frame.top() + step);
+    if (place.x() + size.width() > room.right() + 1) {
+        place.setX(frame.left() - size.width() - step);
+    }
+    if (place.x() < room.left()) {
+        const int belowMenu = main.geometry().top() + (main.menuWidget() ? main.menuWidget()->height() : 0);
+        place = QPoint(room.right() + 1 - size.width() - step, belowMenu + step);
+    }
+    place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    return place;
+}
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -117,6 +142,7 @@ void ChartCommands::ShowChart(ChartKind kind) {
     if (!window) {
         window = new ChartWindow(kind, dialogs_, messages_, ResultsFolder(), &form_);
         window->SetData(Data());
+        window->move(PlaceBeside(form_, window->frameGeometry().size(), IndexOf(kind)));
     }
     window->show();
     window->raise();
@@ -131,14 +157,17 @@ void ChartCommands::ExportExcel() {
         .title = QStringLiteral("Экспорт в Excel"),
         .filter = QStringLiteral("Книга Excel (*.xlsx)|*.xlsx"),
         .startFolder = TextOf(ResultsFolder()),
-        .fileName = TextOf(ResultsFolder() / PathOf(Text(results_->group.code + ".xlsx"))),
+        .fileName = TextOf(ResultsFolder() / PathOf(Text(FileNameOfText(results_->group.code) + ".xlsx"))),
         .confirmOverwrite = true};
     const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
     if (!chosen) {
         return;
     }
     // With "Проверка значимости" on, the last run's results hold the tests and the workbook their sheet.
-    Result<std::string> workbook = WriteExcelWorkbook(*results_, locale_.CurrentDateTime());
+    const std::vector<std::string> report(form_.LastReport().Lines().begin(),
+                                          form_.LastReport().Lines().end());
+    Result<std::string> workbook =
+        WriteExcelWorkbook(*results_, ReportDateTime(report).value_or(analysedAt_));
     Status written =
         workbook ? WriteFileAtomically(PathOf(*chosen), workbook.value()) : Status(workbook.error());
     if (!written) {
@@ -154,7 +183,8 @@ void ChartCommands::SavePdf() {
         .title = QStringLiteral("Сохранить PDF"),
         .filter = QStringLiteral("Документ PDF (*.pdf)|*.pdf"),
         .startFolder = TextOf(ResultsFolder()),
-        .fileName = TextOf(ResultsFolder() / PathOf(Text(results_->group.code + " Pair.pdf"))),
+        .fileName =
+            TextOf(ResultsFolder() / PathOf(Text(FileNameOfText(results_->group.code) + " Pair.pdf"))),
         .confirmOverwrite = true};
     const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
     if (!chosen) {
@@ -162,7 +192,9 @@ void ChartCommands::SavePdf() {
     }
     // The report as the report area shows it, edits included, as Save writes it.
     const std::vector<std::string> lines = SplitReportText(form_.ReportText().toStdString());
-    const QByteArray pdf = ReportPdf(ReportDocumentJob(lines, Data(), locale_.CurrentDateTime()));
+    // The header names the analysis that wrote the report (its first line), not the moment of the export.
+    const QByteArray pdf =
+        ReportPdf(ReportDocumentJob(lines, Data(), ReportDateTime(lines).value_or(analysedAt_)));
     const Status written =
         pdf.isEmpty()
             ? Status(Error{Tr("the PDF could not be made")})
@@ -182,7 +214,8 @@ void ChartCommands::SaveRtf() {
         .title = QStringLiteral("Сохранить как документ RTF"),
         .filter = QStringLiteral("Документ RTF (*.rtf)|*.rtf"),
         .startFolder = TextOf(ResultsFolder()),
-        .fileName = TextOf(ResultsFolder() / PathOf(Text(results_->group.code + " Pair (документ).rtf"))),
+        .fileName = TextOf(ResultsFolder() /
+                           PathOf(Text(FileNameOfText(results_->group.code) + " Pair (документ).rtf"))),
         .confirmOverwrite = true};
     const std::optional<QString> chosen = dialogs_.ChooseFileToSave(&form_, request);
     if (!chosen) {

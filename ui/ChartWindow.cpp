@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -11,6 +12,7 @@
 
 #include "charts/ChartBuilders.h"
 #include "charts/SvgWriter.h"
+#include "files/AnswerFileWriter.h"
 #include "files/FileIO.h"
 #include "render/ScenePainter.h"
 #include "ui/PathText.h"
@@ -63,6 +65,9 @@ ChartWindow::ChartWindow(ChartKind kind, FileDialogs& dialogs, MessageBoxes& mes
     connect(save, &QShortcut::activated, this, &ChartWindow::SaveAs);
     auto* copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this, &ChartWindow::Copy);
+    // A chart window is a view beside the main window: Escape puts it away, as it does a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     canvas_ = new ChartCanvas(kind, this);
     auto* buttons = new QHBoxLayout;
@@ -73,6 +78,10 @@ ChartWindow::ChartWindow(ChartKind kind, FileDialogs& dialogs, MessageBoxes& mes
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(buttons);
     layout->addWidget(canvas_, 1);
+    // What the last command did, where a copy that shows nothing would otherwise leave the user unsure.
+    laStatus = new QLabel(this);
+    laStatus->setObjectName("laStatus");
+    layout->addWidget(laStatus);
     resize(812, 650);
 }
 
@@ -83,7 +92,7 @@ void ChartWindow::SetData(const ChartData& data) {
 }
 
 void ChartWindow::SaveAs() {
-    const std::string name = groupCode_ + " " + std::string(ChartKindName(kind_)) + ".png";
+    const std::string name = FileNameOfText(groupCode_) + " " + std::string(ChartKindName(kind_)) + ".png";
     const FileDialogRequest request{.title = QStringLiteral("Сохранить диаграмму"),
                                     .filter =
                                         QStringLiteral("Рисунок PNG (*.png)|*.png|Рисунок SVG (*.svg)|*.svg"),
@@ -114,11 +123,14 @@ void ChartWindow::SaveAs() {
     }
     if (const Status written = WriteFileAtomically(PathOf(*chosen), bytes); !written) {
         messages_.ShowError(this, Text(written.error().message));
+        return;
     }
+    laStatus->setText(QStringLiteral("Диаграмма записана в файл ") + *chosen);
 }
 
 void ChartWindow::Copy() {
     QGuiApplication::clipboard()->setImage(SceneImage(canvas_->Scene()));
+    laStatus->setText(QStringLiteral("Диаграмма скопирована в буфер обмена как рисунок."));
 }
 
 } // namespace zevo

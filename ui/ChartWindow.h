@@ -7,6 +7,7 @@
 #include "charts/ChartData.h"
 #include "charts/ChartScene.h"
 
+class QLabel;
 class QPushButton;
 
 namespace zevo {
@@ -51,6 +52,7 @@ public:
 
     QPushButton* SaveButton = nullptr;
     QPushButton* CopyButton = nullptr;
+    QLabel* laStatus = nullptr; // says what Copy and Save did
 
 public slots:
     // "Сохранить как…": PNG or SVG by the chosen name's extension (PNG when it has neither).

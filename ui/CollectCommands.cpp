@@ -1,6 +1,9 @@
 #include "ui/CollectCommands.h"
 
+#include <chrono>
+
 #include <QAction>
+#include <QDateTime>
 #include <QMenu>
 
 #include "analysis/GroupSource.h"
@@ -8,6 +11,7 @@
 #include "core/Defaults.h"
 #include "core/Messages.h"
 
+#include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupFolder.h"
@@ -31,10 +35,11 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-// The short date of the locale: the report header's date and time up to its first space.
+// Today's date as the samples write it, "25.12.2026", whatever the locale's short form ("12/25/26").
 std::string Today(const LocaleServices& locale) {
-    const std::string now = locale.CurrentDateTime();
-    return now.substr(0, now.find(' '));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(locale.Now().time_since_epoch()).count();
+    return QDateTime::fromSecsSinceEpoch(seconds).toString("dd.MM.yyyy").toStdString();
 }
 
 } // namespace
@@ -114,6 +119,8 @@ void CollectCommands::mmNewGroupClick() {
     }
     newGroup_ = new TNewGroupDialog(Below(GroupsFolderName), locale_, messages_, form_);
     newGroup_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(newGroup_, &TNewGroupDialog::Created, this,
+            [this](const QString& folder) { form_->ShowStatus("Группа создана в папке " + folder); });
     newGroup_->open();
 }
 
@@ -186,8 +193,17 @@ void CollectCommands::mmExportCsvClick() {
         const AnalysisState& state = form_->State();
         const std::span<const std::string> objects(state.ObjectNames.data(),
                                                    static_cast<std::size_t>(state.n));
-        ExportGroup(state.groupCode,
-                    [&](const CsvDialect& dialect) { return JudgementCsvText(rows, objects, dialect); });
+        std::vector<std::pair<std::string, int32_t>> experts;
+        for (const ExpertRow& row : rows) {
+            experts.emplace_back(row.name, row.code);
+        }
+        ExportGroup(state.groupCode, [&](const CsvDialect& dialect) -> Result<std::string> {
+            // What an import could not give back is refused before anything is written.
+            if (Status exportable = CheckExportable(objects, experts, locale_); !exportable) {
+                return exportable.error();
+            }
+            return JudgementCsvText(rows, objects, dialect);
+        });
         return;
     }
     const std::optional<QString> source = dialogs_.ChooseFileToOpen(
@@ -206,19 +222,27 @@ void CollectCommands::mmExportCsvClick() {
         ShowError(set.error().message);
         return;
     }
-    ExportGroup(GroupCodeOfPath(PathOf(*source)),
-                [&](const CsvDialect& dialect) { return JudgementSetCsvText(set.value(), dialect); });
+    std::vector<std::pair<std::string, int32_t>> experts;
+    for (const JudgingExpert& expert : set->experts) {
+        experts.emplace_back(expert.name, expert.code);
+    }
+    ExportGroup(GroupCodeOfPath(PathOf(*source)), [&](const CsvDialect& dialect) -> Result<std::string> {
+        if (Status exportable = CheckExportable(set->objectNames, experts, locale_); !exportable) {
+            return exportable.error();
+        }
+        return JudgementSetCsvText(set.value(), dialect);
+    });
 }
 
 void CollectCommands::ExportGroup(const std::string& groupCode,
                                   const std::function<Result<std::string>(const CsvDialect&)>& csvText) {
     const std::optional<QString> csv = dialogs_.ChooseFileToSave(
-        form_,
-        FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
-                          .filter = CsvFilter,
-                          .startFolder = TextOf(Below(ResultsFolderName)),
-                          .fileName = TextOf(Below(ResultsFolderName) / PathOf(Text(groupCode + ".csv"))),
-                          .confirmOverwrite = true});
+        form_, FileDialogRequest{.title = "Экспорт оценок в CSV-файл",
+                                 .filter = CsvFilter,
+                                 .startFolder = TextOf(Below(ResultsFolderName)),
+                                 .fileName = TextOf(Below(ResultsFolderName) /
+                                                    PathOf(Text(FileNameOfText(groupCode) + ".csv"))),
+                                 .confirmOverwrite = true});
     if (!csv) {
         return;
     }
@@ -248,13 +272,13 @@ void CollectCommands::mmPrintFormClick() {
     const FormNumber number{static_cast<int32_t>(group->objects.size()), seeds() % (MaxFormSeed + 1)};
     const std::string code = GroupCodeOfFolder(group->folder);
     const std::optional<QString> pdf = dialogs_.ChooseFileToSave(
-        form_, FileDialogRequest{
-                   .title = "Печать анкеты в PDF-файл",
-                   .filter = PdfFilter,
-                   .startFolder = TextOf(Below(ResultsFolderName)),
-                   .fileName = TextOf(Below(ResultsFolderName) /
-                                      PathOf(Text(code + " бланк " + FormatFormNumber(number) + ".pdf"))),
-                   .confirmOverwrite = true});
+        form_, FileDialogRequest{.title = "Печать анкеты в PDF-файл",
+                                 .filter = PdfFilter,
+                                 .startFolder = TextOf(Below(ResultsFolderName)),
+                                 .fileName = TextOf(Below(ResultsFolderName) /
+                                                    PathOf(Text(FileNameOfText(code) + " бланк " +
+                                                                FormatFormNumber(number) + ".pdf"))),
+                                 .confirmOverwrite = true});
     if (!pdf) {
         return;
     }
@@ -262,7 +286,9 @@ void CollectCommands::mmPrintFormClick() {
     if (Status written = WriteFileAtomically(PathOf(*pdf), std::string_view(bytes.constData(), bytes.size()));
         !written) {
         ShowError(written.error().message);
+        return;
     }
+    form_->ShowStatus("Бланк записан в файл " + *pdf);
 }
 
 } // namespace zevo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <QLocale>
 
@@ -28,6 +29,10 @@ DecimalSpinEdit::DecimalSpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {
 
 QValidator::State DecimalSpinEdit::validate(QString& input, int& /*pos*/) const {
     const std::optional<double> value = ParseDecimal(input);
+    // The text that fixup made of an unreadable one is no new number typed.
+    if (value && input != fixedText_) {
+        unreadable_.reset();
+    }
     if (value && *value >= minimum() && *value <= maximum()) {
         return QValidator::Acceptable;
     }
@@ -36,11 +41,30 @@ QValidator::State DecimalSpinEdit::validate(QString& input, int& /*pos*/) const 
 }
 
 void DecimalSpinEdit::fixup(QString& input) const {
+    const bool unreadable = !ParseDecimal(input);
+    if (unreadable) {
+        unreadable_ = input.trimmed();
+    }
     input = textFromValue(ReadValue(input));
+    if (unreadable) {
+        fixedText_ = input;
+    }
 }
 
 double DecimalSpinEdit::valueFromText(const QString& text) const {
     return ReadValue(text);
+}
+
+std::optional<QString> DecimalSpinEdit::TakeUnreadableText() {
+    const QString text = cleanText().trimmed();
+    std::optional<QString> taken = ParseDecimal(text) ? std::exchange(unreadable_, std::nullopt) : text;
+    unreadable_.reset();
+    return taken;
+}
+
+void DecimalSpinEdit::stepBy(int steps) {
+    unreadable_.reset();
+    QDoubleSpinBox::stepBy(steps);
 }
 
 double DecimalSpinEdit::ReadValue(const QString& text) const {

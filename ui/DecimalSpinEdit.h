@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDoubleSpinBox>
 
 namespace zevo {
@@ -19,9 +21,19 @@ public:
     void fixup(QString& input) const override;
     double valueFromText(const QString& text) const override;
 
+    void stepBy(int steps) override;
+
+    // The text typed last when it was no number and so counts as UnreadableValue (still in the field,
+    // or already turned into that value when editing finished); nothing once a number was typed or
+    // stepped to since. Taking it forgets it.
+    std::optional<QString> TakeUnreadableText();
+
 private:
     // The number the text stands for, limited to the range.
     double ReadValue(const QString& text) const;
+
+    mutable std::optional<QString> unreadable_;
+    mutable QString fixedText_;
 };
 
 } // namespace zevo

@@ -32,6 +32,11 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+// A file name that a message box must not break across lines: its spaces and hyphens do not break.
+QString Unbroken(QString text) {
+    return text.replace(' ', QChar(0x00A0)).replace('-', QChar(0x2011));
+}
+
 QString Quoted(const std::string& utf8) {
     return "«" + Text(utf8) + "»";
 }
@@ -233,7 +238,11 @@ QWidget* TQuestionnaire::BuildSummaryPage() {
     auto* page = new QWidget(this);
     page->setObjectName("pgSummary");
     auto* layout = new QVBoxLayout(page);
-    auto* title = new QLabel("Итог: ваше упорядочение объектов по баллам", page);
+    // A paper form is typed in by the analyst, not by the expert it speaks of.
+    auto* title = new QLabel(setup_.mode == Mode::PaperForm ? "Итог: упорядочение эксперта по баллам"
+                                                            : "Итог: ваше упорядочение объектов по баллам",
+                             page);
+    title->setObjectName("laSummaryTitle");
     title->setFont(Scaled(font(), 1.3, true));
     layout->addWidget(title);
     tbRanking = new QTableWidget(0, 3, page);
@@ -537,8 +546,8 @@ void TQuestionnaire::bbSaveClick() {
     }
     saved_ = file;
     questions_.Inform(this, "Ответы эксперта " + Quoted(name_) + " записаны в файл " +
-                                Quoted(PathUtf8(file.filename())) + " группы " + Quoted(setup_.groupCode) +
-                                ".");
+                                Unbroken(Quoted(PathUtf8(file.filename()))) + " группы " +
+                                Quoted(setup_.groupCode) + ".");
     emit Saved(TextOf(file));
     QDialog::accept();
 }

@@ -5,7 +5,13 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "core/Messages.h"
+
 namespace zevo {
+
+void InitWindowMessages(const std::filesystem::path& programFolder) {
+    InitMessages(programFolder, MessageLanguage::Russian);
+}
 
 QTranslator* InstallQtTranslations(QCoreApplication& application, const QLocale& locale) {
     auto* translator = new QTranslator(&application);

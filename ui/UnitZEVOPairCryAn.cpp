@@ -35,6 +35,7 @@
 #include "analysis/ReportFrame.h"
 #include "core/Defaults.h"
 #include "core/Windows1251.h"
+#include "files/AnswerFileWriter.h"
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
@@ -53,8 +54,14 @@ const QString NameLengthText = "Длина имен экспертов в таб
 const QString RunRefusedText = "Анализ не выполнен: ";
 const QString NoGroupToSaveText = "Нет загруженной группы: записывать нечего. Откройте группу или загрузите "
                                   "файл данных группы.";
+// After a group data load the report area stays empty until F9; it says so while it is empty.
+const QString RunHintText = "Нажмите F9 — анализ";
 const QString IncompleteGroupText = "Анализ не выполнен: последняя загрузка группы не удалась.";
 const QString AnswerFieldHint = "Поле ввода ответов экспертов ([1]-выбор первого в паре, [0]-выбор второго)";
+// A factor typed as no number counts as 1, as the field's rules say; the status bar says so.
+QString FactorNotANumberText(const QString& typed) {
+    return "Коэффициент выбросов: «" + typed + "» — не число, взято 1";
+}
 const QString CryFilter = "CRY Files (*.cry)|*.cry";
 const QString ReportFilter = "RTF-файлы (*.rtf)|*.rtf";
 const QString GroupDataFilter = "CRY-файлы (*.cry)|*.cry";
@@ -392,6 +399,36 @@ void TForm1::BuildMenu() {
                               {QKeySequence(Qt::Key_F1)}, &TForm1::mmAboutClick));
 }
 
+namespace {
+
+// Lays the status bar's two panels out over its whole height: Qt's own layout keeps 3 pixels above the
+// panels and 2 below, which in the bar's 22 pixels would leave the 17-pixel letters less than their 19
+// and cut their lower parts.
+class StatusPanels final : public QObject {
+public:
+    StatusPanels(QStatusBar* bar, QLabel* first, QLabel* second)
+        : QObject(bar), first_(first), second_(second) {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            const auto* bar = static_cast<QWidget*>(watched);
+            first_->setGeometry(0, 0, first_->width(), bar->height());
+            second_->setGeometry(first_->width() + 2, 0, std::max(0, bar->width() - first_->width() - 2),
+                                 bar->height());
+        }
+        return false;
+    }
+
+private:
+    QLabel* first_;
+    QLabel* second_;
+};
+
+} // namespace
+
 void TForm1::BuildStatusBar() {
     sbShotInstr = new QStatusBar(this);
     sbShotInstr->setObjectName("sbShotInstr");
@@ -407,11 +444,8 @@ void TForm1::BuildStatusBar() {
         sbShotInstrPanels[k] = panel;
     }
     sbShotInstrPanels[0]->setFixedWidth(152);
-    // A long status text is cut at the window's edge instead of widening the window.
-    sbShotInstrPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sbShotInstrPanels[0]->setText("Max N экспер. = 15");
-    sbShotInstr->addWidget(sbShotInstrPanels[0]);
-    sbShotInstr->addWidget(sbShotInstrPanels[1], 1);
+    new StatusPanels(sbShotInstr, sbShotInstrPanels[0], sbShotInstrPanels[1]);
     setStatusBar(sbShotInstr);
 }
 
@@ -650,6 +684,7 @@ void TForm1::SettleFocus() {
 void TForm1::SetGroupState(GroupState state) {
     groupState_ = state;
     mmOutlierFactor->setEnabled(state == GroupState::Loaded);
+    meResult->setPlaceholderText(state == GroupState::Loaded ? RunHintText : QString());
     if (state == GroupState::LoadFailed) {
         emit groupLoadStarted();
     }
@@ -691,6 +726,7 @@ void TForm1::RunAnalysis() {
         return;
     }
     // The factor as typed counts, even while the field still has the focus.
+    const std::optional<QString> unreadable = seValueExtrim->TakeUnreadableText();
     seValueExtrim->interpretText();
     const std::vector<zevo::ExpertRow> rows = LoadedRows();
     const std::string groupCode = Utf8(edCodeGroup->text());
@@ -715,7 +751,7 @@ void TForm1::RunAnalysis() {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         EditNames[r]->show();
     }
-    SetStatusText(NameLengthText);
+    SetStatusText(unreadable ? FactorNotANumberText(*unreadable) : NameLengthText);
     emit analysisFinished();
 }
 
@@ -793,7 +829,8 @@ void TForm1::OpenGroupAt(const QString& folderOrFile) {
 }
 
 void TForm1::mmSaveResultClick() {
-    const std::string fileName = state_.groupCode + " Pair.rtf";
+    // The name follows the answer files' rule, so a code with "/" or ".." proposes a file in Results.
+    const std::string fileName = zevo::FileNameOfText(state_.groupCode) + " Pair.rtf";
     const zevo::FileDialogRequest request{
         .title = "Запись экспертных оценок в rtf.файл",
         .filter = ReportFilter,
@@ -861,8 +898,12 @@ void TForm1::mmOutlierFactorClick() {
         return;
     }
     // The window's own field takes the factor too, so that "Ввод" and F9 go on with it.
+    const std::optional<QString> unreadable = dialog.seFactor->TakeUnreadableText();
     seValueExtrim->setValue(dialog.Factor());
     RunAnalysis();
+    if (unreadable && StatusText(1) == NameLengthText) {
+        SetStatusText(FactorNotANumberText(*unreadable));
+    }
     SetFontCommandsEnabled(true);
 }
 
@@ -885,7 +926,8 @@ void TForm1::mmSaveDataClick() {
     const zevo::FileDialogRequest request{.title = "Запись групповых данных в *.cry файл",
                                           .filter = GroupDataFilter,
                                           .startFolder = FolderBelowProgram(zevo::DataFolderName),
-                                          .fileName = edCodeGroup->text() + ".cry",
+                                          .fileName =
+                                              Text(zevo::FileNameOfText(Utf8(edCodeGroup->text())) + ".cry"),
                                           .confirmOverwrite = true};
     const std::optional<QString> chosen = services_.dialogs.ChooseFileToSave(this, request);
     if (!chosen) {

@@ -84,6 +84,8 @@ public:
     // since; only then does an analysis run.
     bool GroupLoaded() const { return groupState_ == GroupState::Loaded; }
     QString StatusText(int panel) const;
+    // Says in the status bar what a command of another window did (where it wrote).
+    void ShowStatus(const QString& text) { SetStatusText(text); }
 
     // Opens the group of a folder or of a file in one, as if chosen in the open dialog.
     void OpenGroupAt(const QString& folderOrFile);

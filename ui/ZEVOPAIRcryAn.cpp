@@ -1,7 +1,10 @@
 // The desktop program: the main window, the hidden About box and the event loop.
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include <QApplication>
 #include <QLocale>
@@ -22,15 +25,17 @@
 #include "ui/Translations.h"
 #include "ui/UnitZEVOPairCryAn.h"
 
-int main(int argc, char* argv[]) {
-    zevo::PrepareProcessForFileWrites();
+namespace {
+
+int RunWindow(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZEVO-Pair");
-    QApplication::setApplicationVersion(QString::fromUtf8(zevo::ProgramVersion.data(), static_cast<qsizetype>(zevo::ProgramVersion.size())));
+    QApplication::setApplicationVersion(
+        QString::fromUtf8(zevo::ProgramVersion.data(), static_cast<qsizetype>(zevo::ProgramVersion.size())));
     QApplication::setDesktopFileName("org.zevopair.ZevoPair");
     // Qt's dialogs speak the user's language; the window's own texts are Russian whatever it is.
     zevo::InstallQtTranslations(application, QLocale::system());
-    zevo::InitMessages(zevo::PathOf(QCoreApplication::applicationDirPath()));
+    zevo::InitWindowMessages(zevo::PathOf(QCoreApplication::applicationDirPath()));
 
     zevo::QtMessageBoxes messages;
     zevo::Result<zevo::CipherKey> key = zevo::CipherKey::FromEnvironment();
@@ -70,4 +75,20 @@ int main(int argc, char* argv[]) {
         form.OpenGroupAt(arguments.at(1));
     }
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    zevo::PrepareProcessForFileWrites();
+    // Under a limit on memory or threads the standard library throws: the program then says so and
+    // ends with status 1 instead of aborting.
+    try {
+        return RunWindow(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "ZEVOPAIRcryAn: недостаточно памяти.\n";
+    } catch (const std::system_error& error) {
+        std::cerr << "ZEVOPAIRcryAn: система отказала: " << error.what() << ".\n";
+    }
+    return 1;
 }

@@ -110,5 +110,16 @@ TEST(ReportDocuments, TurnToLandscapeWhenTheWidestLineWouldPrintBelowSevenPoints
     EXPECT_EQ(wide.header, "Анализ парных сравнений · группа Г · 01.01.2026 10:00:00");
 }
 
+// The PDF's header names the analysis of the report it holds, whenever the export runs.
+TEST(ReportDocuments, TakeTheirDateFromTheReportsFirstLine) {
+    EXPECT_EQ(
+        ReportDateTime({"       Анализ парных сравнений для группы: G7  Дата: 12.11.2012 10:20:30", ""}),
+        "12.11.2012 10:20:30");
+    EXPECT_EQ(ReportDateTime({"Анализ: Дата: 1/2/26, 3:04:05 PM"}), "1/2/26, 3:04:05 PM");
+    EXPECT_EQ(ReportDateTime({"an edited first line"}), std::nullopt);
+    EXPECT_EQ(ReportDateTime({"Дата: "}), std::nullopt);
+    EXPECT_EQ(ReportDateTime({}), std::nullopt);
+}
+
 } // namespace
 } // namespace zevo

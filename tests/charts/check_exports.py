@@ -283,6 +283,10 @@ class Workbook(unittest.TestCase):
                     shares = book["Доли"]
                     for i in range(n):
                         self.check_column(shares, 2 + i, [data["shares"][j][i] for j in range(n)])
+                    # Which way the matrix reads, in words, below it and in the JSON.
+                    caption = "строка — предпочтённый объект, столбец — тот, кому предпочли"
+                    self.assertEqual(shares.cell(row=n + 3, column=1).value, f"Доля экспертов: {caption}.")
+                    self.assertEqual(data["sharesCaption"], caption)
 
                     model = book["Вероятностная модель"]
                     for c, key in enumerate(["means", "relativeMeans", "real", "relativeWeights"]):

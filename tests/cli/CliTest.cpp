@@ -86,6 +86,26 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     EXPECT_FALSE(fs::exists("d"));
 }
 
+// A usage error says what is wrong with the argument given.
+TEST_F(CliTest, UsageErrorsNameWhatIsWrong) {
+    const fs::path group = MakeGroup();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"chart", group.string(), "--kind", "", "--output", "x.svg"},
+         "zevo-pair: the value of --kind is empty\n"},
+        {{"chart", group.string(), "--kind=", "--output", "x.svg"},
+         "zevo-pair: the value of --kind is empty\n"},
+        {{"report", group.string(), "--output"}, "zevo-pair: --output needs a value\n"},
+        {{"--version", "extra"}, "zevo-pair: --version takes nothing after it, not 'extra'\n"},
+        {{"--help", "report"}, "zevo-pair: --help takes nothing after it, not 'report'\n"},
+        {{"--paths", "x\ny"}, "zevo-pair: --paths takes nothing after it, not 'x?y'\n"},
+    };
+    for (const auto& [args, first] : cases) {
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.status, 2) << testing::PrintToString(args);
+        EXPECT_TRUE(o.err.starts_with(first)) << o.err;
+    }
+}
+
 TEST_F(CliTest, DoubleDashEndsTheOptionsSoAPathMayBeginWithADash) {
     const fs::path group = MakeGroup();
     const fs::path dashed = dir_ / "-G7";
@@ -432,6 +452,27 @@ TEST_F(CliTest, AnOutputThatIsAnInputIsRefusedAndLeftAlone) {
     EXPECT_EQ(ReadBytes(answers), before);
     EXPECT_EQ(ReadBytes(data), dataBytes);
     EXPECT_EQ(ReadBytes(svgData), dataBytes);
+}
+
+// A new answer file in the group being read would leave it unreadable (its line 9 or its answers).
+TEST_F(CliTest, AnOutputThatWouldBeANewAnswerFileOfTheGroupReadIsRefused) {
+    const fs::path group = MakeGroup();
+    const std::vector<std::vector<std::string>> calls = {
+        {"pack", group.string(), "--output", (group / "xPair.cry").string()},
+        {"report", group.string(), "--output", (group / "newPair.cry").string()},
+        {"report", (group / "bPair.cry").string(), "--output", (group / "." / "NEWPAIR.CRY").string()},
+        {"report", group.string(), "--format", "json", "--output", (group / "nPair.cry").string()},
+        {"export", group.string(), "--output", (group / "ePair.cry").string()},
+    };
+    for (const std::vector<std::string>& call : calls) {
+        const Outcome o = Run(call);
+        EXPECT_EQ(o.status, 1) << call[0] << " " << call.back() << ": " << o.err;
+        EXPECT_NE(o.err.find("answer file of the group"), std::string::npos) << call[0] << ": " << o.err;
+        EXPECT_FALSE(fs::exists(call.back())) << call.back();
+    }
+    // Beside the group, or another name in it, is fine.
+    EXPECT_EQ(Run({"pack", group.string(), "--output", (dir_ / "xPair.cry").string()}).status, 0);
+    EXPECT_EQ(Run({"report", group.string(), "--output", (group / "report.rtf").string()}).status, 0);
 }
 
 // Every command that reads a path checks it the same way before anything else: the path first, then the

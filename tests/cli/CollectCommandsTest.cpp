@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "cli/Cli.h"
+#include "files/CipherKey.h"
 #include "files/FileIO.h"
+#include "files/GroupDataFile.h"
+#include "files/LineBuffer.h"
 #include "fixtures/GroupFixtures.h"
 
 namespace zevo {
@@ -71,6 +74,36 @@ TEST_F(CollectCommands, RefusalsExitWithOneAndWriteNothing) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no such file or folder"), std::string::npos) << missing.err;
     EXPECT_EQ(ReadBytes(dir_ / "out.csv"), "old");
+}
+
+// A group data file holds any names; the export refuses those an import could not give back.
+TEST_F(CollectCommands, ExportRefusesAGroupThatImportWouldNotGiveBack) {
+    struct Case {
+        std::vector<std::string> objects;
+        std::vector<ExpertRow> rows;
+        std::string message;
+    };
+    const std::vector<ExpertRow> two = {{"Иванов", 1, "", "101"}, {"Петров", 1, "", "001"}};
+    const std::vector<Case> cases = {
+        {{"A", "B", "A"}, two, "objects 1 and 3 are both named \"A\" (or differ in case only)"},
+        {{"Кофе", "B", "кофе"}, two, "objects 1 and 3 are both named \"кофе\" (or differ in case only)"},
+        {{"A", "", "C"}, two, "object 2 has an empty name"},
+        {{"A", "B", "C"}, {{"Иванов", 1, "", "101"}, {"", 1, "", "001"}}, "expert 2 has an empty name"},
+        {{"A", "B", "C"},
+         {{"Иванов", 1, "", "101"}, {"Иванов", 1, "", "001"}},
+         "experts 1 and 2 are both \"Иванов\" with code 1"},
+    };
+    const CipherKey key;
+    for (const Case& c : cases) {
+        const fs::path data = dir_ / "g.cry";
+        LineBuffer buffer;
+        ASSERT_TRUE(SaveGroupDataFile(buffer, data, key, c.rows, c.objects).ok());
+        WriteBytes(dir_ / "out.csv", "old");
+        const Outcome exported = Run({"export", PathUtf8(data), "--output", PathUtf8(dir_ / "out.csv")});
+        EXPECT_EQ(exported.status, 1) << c.message;
+        EXPECT_NE(exported.err.find(c.message), std::string::npos) << exported.err;
+        EXPECT_EQ(ReadBytes(dir_ / "out.csv"), "old");
+    }
 }
 
 TEST_F(CollectCommands, UsageErrorsExitWithTwo) {

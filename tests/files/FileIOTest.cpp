@@ -1,7 +1,9 @@
 #include "files/FileIO.h"
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #endif
 
@@ -83,6 +84,58 @@ TEST_P(Replace, CreatesAndReplacesLeavingNothingBeside) {
     ASSERT_TRUE(WriteFileAtomically(dir / longName, "longer").ok());
     EXPECT_EQ(ReadBytes(dir / longName), "longer");
     EXPECT_EQ(EntryCount(dir.path()), 2u);
+}
+
+// Writers that all find the name free: the first links its file there, the others replace it.
+TEST_P(Replace, ManyWritersToANewNameAllSucceed) {
+    TempDir dir;
+    for (int name = 0; name < 10; ++name) {
+        const fs::path file = dir / ("new-" + std::to_string(name));
+        std::atomic<int> ready{0};
+        std::atomic<int> failed{0};
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 20; ++w) {
+            writers.emplace_back([&, w] {
+                ++ready;
+                while (ready < 20) {
+                }
+                if (const Status written = WriteFileAtomically(file, "writer " + std::to_string(w));
+                    !written) {
+                    ++failed;
+                    ADD_FAILURE() << written.error().message;
+                }
+            });
+        }
+        for (std::thread& writer : writers) {
+            writer.join();
+        }
+        EXPECT_EQ(failed, 0) << file;
+        EXPECT_EQ(ReadBytes(file).rfind("writer ", 0), 0u);
+    }
+    // No temporary file of ours is left (Wine's ReplaceFileW leaves its own "rf….tmp" under contention).
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zp-")) << entry.path();
+    }
+}
+
+// A process killed between naming its temporary file and moving it into place leaves the file; the next
+// write into the folder removes it, and never a temporary file of a process that still runs.
+TEST(WriteFileAtomically, RemovesTheTemporaryFilesOfProcessesThatNoLongerRun) {
+    TempDir dir;
+    WriteBytes(dir / ".zp-zzzzzz-0.tmp", "left by a killed process"); // 2176782335: no such process
+    const std::string mine = ".zp-" + [] {
+        std::string digits;
+        for (unsigned long long id = CurrentProcessId(); id != 0; id /= 36) {
+            digits += "0123456789abcdefghijklmnopqrstuvwxyz"[id % 36]; // the lowest digit first
+        }
+        return digits;
+    }() + "-7.tmp";
+    WriteBytes(dir / mine, "this process's");
+    WriteBytes(dir / ".zp-other.tmp", "not a temporary name");
+    ASSERT_TRUE(WriteFileAtomically(dir / "out", "x").ok());
+    EXPECT_FALSE(fs::exists(dir / ".zp-zzzzzz-0.tmp"));
+    EXPECT_TRUE(fs::exists(dir / mine));
+    EXPECT_TRUE(fs::exists(dir / ".zp-other.tmp"));
 }
 
 TEST(CheckOutputIsNotInput, RefusesTheSameFileUnderAnyName) {

@@ -9,6 +9,7 @@
 #include "files/AnswerFiles.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
+#include "files/GroupFolder.h"
 #include "fixtures/GroupFixtures.h"
 
 namespace zevo {
@@ -186,6 +187,12 @@ TEST_F(JudgementCsv, EveryRefusalNamesTheLineAndTheColumn) {
         {"a line break in a name counts the lines",
          Replace(Plain, "Петров,,,C,A,C", "\"Пет\r\nров\",,,C,A,C"),
          "line 6, column \"expert\": the name \"Пет??ров\" holds a line break."},
+        {"a NUL in a name", Replace(Plain, "Петров,,,C,A,C", std::string("Пет") + '\0' + "ров,,,C,A,C"),
+         "line 6, column \"expert\": the name \"Пет?ров\" holds the control character U+0000."},
+        {"an escape in an object", Replace(Plain, "Петров,,,C,A,C", "Петров,,,\x1b[2J,A,A"),
+         "line 6, column \"first\": the object name \"?[2J\" holds the control character U+001B."},
+        {"a tab in a date", Replace(Plain, "Иванов,17,05.11.2012,A,B", "Иванов,17,05.11.\t2012,A,B"),
+         "line 2, column \"date\": the date \"05.11.?2012\" holds the control character U+0009."},
         {"lines after a quoted line break",
          Replace(Plain, "Петров,,,B,A,A", "\"Пе\nтров\",,,B,A,A") + "x,,,A,A,A\n",
          "line 5, column \"expert\": the name \"Пе?тров\" holds a line break."},
@@ -221,10 +228,41 @@ TEST_F(JudgementCsv, ImportWritesAFolderThatOpensOrNothingAtAll) {
     EXPECT_EQ(ImportJudgementCsv(csv, dir_ / "file", key_, *locale_, buffer_).error().message,
               DisplayPath(dir_ / "file") + " is not a folder.");
     EXPECT_EQ(ReadBytes(dir_ / "file"), "x");
-    // An existing empty folder, or one with other files, is fine.
+    // An existing empty folder, or one with other files, is fine (where the system can swap two folders
+    // in one step; elsewhere such a folder is refused and stays as it was).
     fs::create_directories(dir_ / "G3");
     WriteBytes(dir_ / "G3" / "objects.txt", "A\n");
+#ifndef _WIN32
     EXPECT_TRUE(ImportJudgementCsv(csv, dir_ / "G3", key_, *locale_, buffer_).ok());
+    EXPECT_EQ(CountAnswerFiles(dir_ / "G3"), 2);
+#else
+    EXPECT_FALSE(ImportJudgementCsv(csv, dir_ / "G3", key_, *locale_, buffer_).ok());
+    EXPECT_EQ(CountAnswerFiles(dir_ / "G3"), 0);
+#endif
+    EXPECT_EQ(ReadBytes(dir_ / "G3" / "objects.txt"), "A\n");
+    fs::create_directories(dir_ / "G4");
+    EXPECT_TRUE(ImportJudgementCsv(csv, dir_ / "G4", key_, *locale_, buffer_).ok());
+    EXPECT_EQ(CountAnswerFiles(dir_ / "G4"), 2);
+    // A folder inside the target cannot be kept by the swap: refused.
+    fs::create_directories(dir_ / "G5" / "sub");
+    EXPECT_FALSE(ImportJudgementCsv(csv, dir_ / "G5", key_, *locale_, buffer_).ok());
+    EXPECT_TRUE(fs::is_directory(dir_ / "G5" / "sub"));
+    EXPECT_EQ(CountAnswerFiles(dir_ / "G5"), 0);
+}
+
+// The bytes of an upload go through the same staged import as a file.
+TEST_F(JudgementCsv, ImportOfBytesWritesTheSameGroupAsOfTheFile) {
+    const fs::path folder = dir_ / "up" / "G1";
+    ASSERT_TRUE(ImportJudgementCsvBytes(Plain, "upload.csv", folder, key_, *locale_, buffer_).ok());
+    const Result<OpenedGroup> group = OpenGroupFolder(folder, key_, *locale_, buffer_);
+    ASSERT_TRUE(group.ok()) << group.error().message;
+    EXPECT_EQ(group->rows, (std::vector<ExpertRow>{PlainExperts[0].row, PlainExperts[1].row}));
+    const Status refused =
+        ImportJudgementCsvBytes(Replace(Plain, "Петров,,,C,A,C", "Петров,,,C,A,B"), "upload.csv", dir_ / "G2",
+                                key_, *locale_, buffer_);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().message.starts_with("\"upload.csv\", line ")) << refused.error().message;
+    EXPECT_FALSE(fs::exists(dir_ / "G2"));
 }
 
 TEST_F(JudgementCsv, TiesAndPairsLeftOutAreJudgementsOfTheExtendedForm) {
@@ -315,7 +353,7 @@ TEST_F(JudgementCsv, RoundTripOfTheSampleGroups) {
         const Result<OpenedGroup> original = OpenGroupFolder(source, key_, *locale_, buffer_);
         ASSERT_TRUE(original.ok()) << original.error().message;
         const fs::path csv = dir_ / PathFromUtf8(original->groupCode + ".csv");
-        ASSERT_TRUE(ExportJudgementCsv(csv, original->rows, original->objects.objectNames).ok());
+        ASSERT_TRUE(ExportJudgementCsv(csv, original->rows, original->objects.objectNames, *locale_).ok());
         const fs::path folder = dir_ / PathFromUtf8(sample).parent_path() / PathFromUtf8(original->groupCode);
         const Status imported = ImportJudgementCsv(csv, folder, key_, *locale_, buffer_);
         ASSERT_TRUE(imported.ok()) << imported.error().message;

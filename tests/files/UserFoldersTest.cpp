@@ -1,11 +1,16 @@
 #include "files/UserFolders.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -137,6 +142,39 @@ TEST_F(ChooseFolders, WithoutInstalledSamplesTheFoldersStartEmpty) {
         EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder)) << folder;
     }
 }
+
+#ifndef _WIN32
+// A sample that cannot be copied (here: past a file-size limit, which even root cannot pass) is named.
+TEST_F(ChooseFolders, ASampleThatCannotBeCopiedIsNamed) {
+    WriteBytes(examples() / "Groups" / "G7" / "bPair.cry", std::string(100, 'b'));
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{50, 50};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const Result<UserFolders> folders = Choose();
+        const std::string message = folders.ok() ? std::string() : folders.error().message;
+        [[maybe_unused]] const ssize_t put = ::write(pipe[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+        message.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(message, "Cannot copy the sample " + DisplayPath(examples() / "Groups" / "G7" / "bPair.cry") +
+                           " to " + DisplayPath(mine() / "Groups" / "G7" / "bPair.cry") +
+                           ": File too large.");
+}
+#endif
 
 TEST_F(ChooseFolders, RefusedWhenNoFolderCanBeUsed) {
     WriteBytes(documents() / "ZEVO-Pair", "a file where the folder belongs");

@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 
 #include "WindowFixture.h"
 #include "fixtures/GroupFixtures.h"
@@ -199,6 +202,28 @@ TEST_F(ChartMenuTest, CopyPutsThePictureOnTheClipboard) {
     window->CopyButton->click();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), window->Canvas()->size());
+    EXPECT_EQ(window->laStatus->text(), "Диаграмма скопирована в буфер обмена как рисунок.");
+    if (const char* dir = std::getenv("ZEVO_SCREENSHOT_DIR")) {
+        window->grab().save(QString(dir) + "/chart-copied.png");
+    }
+}
+
+// A chart opens beside the main window, never over its menu, and Escape puts it away.
+TEST_F(ChartMenuTest, AChartOpensClearOfTheMenuAndEscapeClosesIt) {
+    OpenTestGroup();
+    const QRect menu(form().menuBar()->mapToGlobal(QPoint(0, 0)), form().menuBar()->size());
+    for (const ChartKind kind : {ChartKind::Ranking, ChartKind::Shares}) {
+        commands_->ChartActions[static_cast<std::size_t>(kind)]->trigger();
+        ChartWindow* window = commands_->Window(kind);
+        QApplication::processEvents();
+        EXPECT_FALSE(window->frameGeometry().intersects(menu))
+            << window->objectName().toStdString() << " at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y() << "; the menu at " << menu.x() << "," << menu.y();
+    }
+    ChartWindow* shares = commands_->Window(ChartKind::Shares);
+    QTest::keyClick(shares, Qt::Key_Escape);
+    EXPECT_FALSE(shares->isVisible());
+    EXPECT_TRUE(commands_->Window(ChartKind::Ranking)->isVisible());
 }
 
 TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {
@@ -216,6 +241,24 @@ TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {
     // Cancelled: nothing written, nothing said.
     commands_->PdfAction->trigger();
     EXPECT_TRUE(messages_.errors.empty());
+}
+
+// The PDF's page header shows when the report it holds was analysed, not when it was exported.
+TEST_F(ChartMenuTest, ThePdfHeaderNamesTheReportsAnalysisTime) {
+    if (std::system("pdftotext -v >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    OpenTestGroup();
+    QString report = ReportArea()->toPlainText();
+    report.replace(QRegularExpression("Дата: [^\n]*"), "Дата: 01.02.2003 04:05:06");
+    ReportArea()->setPlainText(report);
+    const std::filesystem::path pdf = ProgramFolder() / "Results" / "G7.pdf";
+    dialogs_.answers.push_back(TextOf(pdf));
+    commands_->PdfAction->trigger();
+    const std::filesystem::path text = ProgramFolder() / "Results" / "G7.txt";
+    ASSERT_EQ(std::system(("pdftotext -l 1 '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+    EXPECT_NE(fixtures::ReadBytes(text).find("группа G7 · 01.02.2003 04:05:06"), std::string::npos)
+        << fixtures::ReadBytes(text).substr(0, 300);
 }
 
 // "Сохранить как документ RTF…" writes the report as the report area shows it, edits included, as an RTF

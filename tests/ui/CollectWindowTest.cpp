@@ -184,6 +184,8 @@ TEST_F(CollectWindow, NewGroupWritesItsFolderAndRefusesBadObjectLists) {
     EXPECT_EQ(messages_.errors.size(), errors);
     EXPECT_EQ(fixtures::ReadBytes(ProgramFolder() / "Groups" / u8"Напитки" / "objects.txt"),
               "Кофе\nЧай «Эрл Грей»\nКакао\nМорс из клюквы и брусники\n");
+    EXPECT_EQ(form().StatusText(1),
+              "Группа создана в папке " + TextOf(ProgramFolder() / "Groups" / "Напитки"));
     QApplication::processEvents();
     EXPECT_EQ(collect_->NewGroupDialog(), nullptr);
     // A second group of the same code is refused.
@@ -192,6 +194,17 @@ TEST_F(CollectWindow, NewGroupWritesItsFolderAndRefusesBadObjectLists) {
     collect_->NewGroupDialog()->meObjects->setPlainText("A\nB");
     collect_->NewGroupDialog()->bbCreateClick();
     EXPECT_TRUE(messages_.errors.back().startsWith("Группа «Напитки» уже есть"));
+}
+
+// The proposed date is the samples' form under every locale, not the locale's short one ("11/12/12").
+TEST_F(CollectWindow, TheQuestionnaireProposesTodayAsDayMonthYear) {
+    const std::unique_ptr<LocaleServices> english = CreateLocaleServices("en_US", FixedMoment);
+    collect_ =
+        std::make_unique<CollectCommands>(&form(), *english, dialogs_, messages_, CipherKey(), &questions_);
+    TQuestionnaire* q = OpenQuestionnaire(MakeGroup());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->edDate->text(), "12.11.2012");
+    collect_.reset();
 }
 
 TEST_F(CollectWindow, TheQuestionnaireDrivenByKeysWritesTheAnswersGiven) {
@@ -256,9 +269,11 @@ TEST_F(CollectWindow, TheQuestionnaireDrivenByKeysWritesTheAnswersGiven) {
     EXPECT_EQ(lastText_.Line(4), "Анкета эксперта");
     EXPECT_EQ(lastText_.Line(5), FormatFormNumber({4, Seed}));
     EXPECT_TRUE(questions_.asked.empty());
-    EXPECT_EQ(questions_.told,
-              (std::vector<QString>{
-                  "Ответы эксперта «Иванов И.И.» записаны в файл «Иванов И.И.Pair.cry» группы «Напитки»."}));
+    // The file name stays on one line of the message box.
+    EXPECT_EQ(
+        questions_.told,
+        (std::vector<QString>{
+            "Ответы эксперта «Иванов И.И.» записаны в файл «Иванов\u00a0И.И.Pair.cry» группы «Напитки»."}));
     QApplication::processEvents();
     EXPECT_EQ(collect_->Questionnaire(), nullptr);
 
@@ -466,6 +481,7 @@ TEST_F(CollectWindow, APaperFormIsTypedInInItsPrintedOrder) {
                      PathOf("Напитки бланк " + QString::fromStdString(FormatFormNumber(number)) + ".pdf")));
     const std::string bytes = fixtures::ReadBytes(pdf);
     EXPECT_TRUE(bytes.starts_with("%PDF-")) << bytes.substr(0, 10);
+    EXPECT_EQ(form().StatusText(1), "Бланк записан в файл " + TextOf(pdf));
     if (const char* dir = std::getenv("ZEVO_SCREENSHOT_DIR")) {
         fs::copy_file(pdf, fs::path(dir) / "paper-form.pdf", fs::copy_options::overwrite_existing);
         std::vector<std::string> fifteen;
@@ -510,6 +526,7 @@ TEST_F(CollectWindow, APaperFormIsTypedInInItsPrintedOrder) {
     }
     ASSERT_EQ(q->pages->currentWidget(), q->pgSummary);
     EXPECT_FALSE(q->bbReanswer->isVisibleTo(q));
+    EXPECT_EQ(q->findChild<QLabel*>("laSummaryTitle")->text(), "Итог: упорядочение эксперта по баллам");
     std::string expected(6, '?');
     for (std::size_t k = 0; k < printed.size(); ++k) {
         const bool left = ticks[k] == '1';

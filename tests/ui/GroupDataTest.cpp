@@ -78,6 +78,9 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     LoadData(ProgramFolder() / "Data" / u8"Копия.cry");
 
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
+    // The report area stays empty until F9, and says so.
+    EXPECT_TRUE(ReportArea()->toPlainText().isEmpty());
+    EXPECT_EQ(ReportArea()->placeholderText(), "Нажмите F9 — анализ");
     const FileDialogRequest& open = dialogs_.openRequests.back();
     EXPECT_EQ(open.title, "Ввод данных экспертов из файла данных по группе");
     EXPECT_EQ(open.filter, "CRY Files (*.cry)|*.cry");

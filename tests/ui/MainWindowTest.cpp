@@ -12,15 +12,17 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
 
 #include "WindowFixture.h"
-#include "cli/Cli.h"
 #include "analysis/AnalysisRun.h"
+#include "cli/Cli.h"
 #include "core/Windows1251.h"
 #include "files/AnswerFiles.h"
 #include "ui/DecimalSpinEdit.h"
@@ -401,6 +403,22 @@ TEST_F(MainWindow, SaveProposesTheGroupCodeOfTheLastRun) {
     EXPECT_EQ(ReportText().at(0).find("       Анализ парных сравнений для группы: Renamed  Дата: "), 0u);
 }
 
+// A code typed into the group code field names no file outside Results, whatever it holds.
+TEST_F(MainWindow, ProposedNamesOfACodeWithFolderPartsStayInTheirFolder) {
+    OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
+    const std::vector<std::pair<QString, std::string>> cases = {
+        {"../../etc/x", ".._.._etc_x"}, {"..", "_"}, {"a\\b:c", "a_b_c"}, {"Группа 1", "Группа 1"}};
+    for (const auto& [code, name] : cases) {
+        Field("edCodeGroup")->setText(code);
+        Action("mmAnalysis")->trigger();
+        Action("mmSave")->trigger();
+        EXPECT_EQ(PathOf(dialogs_.saveRequests.back().fileName),
+                  ProgramFolder() / "Results" / PathOf(QString::fromStdString(name + " Pair.rtf")));
+        Action("mmSaveData")->trigger();
+        EXPECT_EQ(dialogs_.saveRequests.back().fileName.toStdString(), name + ".cry");
+    }
+}
+
 TEST_F(MainWindow, SaveThatCannotWriteSaysWhichFile) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
     const std::filesystem::path target = ProgramFolder() / "Missing" / "G7 Pair.rtf";
@@ -455,6 +473,17 @@ TEST_F(MainWindow, ClickOnANameShowsNameCodeAndDate) {
     NameField(1)->setText("Петров");
     QTest::mouseClick(NameField(1), Qt::LeftButton);
     EXPECT_EQ(form().StatusText(1), "Петров Код: 23 Дата: 06.11.2012");
+}
+
+// The bar is 22 pixels high, and its 17-pixel letters (descenders included) fit into its panels.
+TEST_F(MainWindow, TheStatusBarShowsItsLettersWhole) {
+    OpenThroughDialog(WriteTestGroup() / "A2Pair.cry");
+    QApplication::processEvents();
+    EXPECT_EQ(form().findChild<QStatusBar*>("sbShotInstr")->height(), 22);
+    for (const QLabel* panel : form().findChildren<QLabel*>(QRegularExpression("^sbShotInstrPanel"))) {
+        EXPECT_GE(panel->contentsRect().height(), QFontMetrics(panel->font()).height())
+            << panel->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindow, AnswerTemplateTakesOnlyZerosAndOnes) {

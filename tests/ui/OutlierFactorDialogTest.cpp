@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -90,6 +91,19 @@ TEST_P(FactorTyped, RunsTheAnalysisWithTheFactorOfTheFieldRules) {
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(ReportArea()->toPlainText().toStdString(), CommandLineReport(GetParam().commandLineFactor));
     EXPECT_EQ(stacking(), before);
+    // Text that is no number counts as 1, and the status bar says so.
+    EXPECT_EQ(form().StatusText(1).toStdString(), std::string_view(GetParam().typed) == "abc"
+                                                      ? "Коэффициент выбросов: «abc» — не число, взято 1"
+                                                      : "Длина имен экспертов в таблицах - 9 символов.");
+}
+
+// The window's own factor field says the same when the analysis (F9) runs with it.
+TEST_F(FactorDialog, AFactorFieldThatHoldsNoNumberIsNamedInTheStatusBar) {
+    OpenThroughDialog(Sample() / "AlekseevPair.cry");
+    Control<DecimalSpinEdit>("seValueExtrim")->findChild<QLineEdit*>()->setText("x,y");
+    Action("mmAnalysis")->trigger();
+    EXPECT_DOUBLE_EQ(Control<DecimalSpinEdit>("seValueExtrim")->value(), 1.0);
+    EXPECT_EQ(form().StatusText(1), "Коэффициент выбросов: «x,y» — не число, взято 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(FactorDialog, FactorTyped,

@@ -1,5 +1,5 @@
-// The window's messages that come from the layers below follow the user's language: a failed Open's
-// message box and the run's refusal in the status bar.
+// The window's messages that come from the layers below are Russian, as all its texts are: a failed
+// Open's message box and the run's refusal in the status bar.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,10 +8,12 @@
 #include "files/FileIO.h"
 #include "fixtures/MessageLanguage.h"
 #include "ui/PathText.h"
+#include "ui/Translations.h"
 
 namespace zevo::fakes {
 namespace {
 
+using fixtures::CatalogueProgramFolder;
 using fixtures::LocaleEnvironment;
 
 class WindowMessages : public WindowTest {
@@ -46,12 +48,20 @@ TEST_F(WindowMessages, AreRussianUnderARussianLocale) {
     EXPECT_EQ(texts[1], "Анализ не выполнен: Эксперт 1 (X): длина ответа 6, а группе нужна длина 10.");
 }
 
-TEST_F(WindowMessages, AreEnglishUnderAnEnglishLocale) {
-    const LocaleEnvironment english(fixtures::EnglishLocale);
-    const std::vector<std::string> texts = FailAnOpenAndARun();
-    EXPECT_EQ(texts[0], "Cannot open " + BrokenFile() + ": it is a folder, not a file.");
-    EXPECT_EQ(texts[1],
-              "Анализ не выполнен: Expert 1 (X): the answer has 6 characters, but the group needs 10.");
+// The window speaks Russian under every locale: the reasons from below too, never half English.
+TEST_F(WindowMessages, AreRussianUnderAnEnglishLocaleToo) {
+    if (!LocaleEnvironment::RussianAvailable()) {
+        GTEST_SKIP() << "this build has no gettext";
+    }
+    for (const LocaleEnvironment::Variables& locale :
+         {fixtures::EnglishLocale, LocaleEnvironment::Variables{.lang = "C"}}) {
+        const LocaleEnvironment english(locale);
+        InitWindowMessages(CatalogueProgramFolder());
+        const std::vector<std::string> texts = FailAnOpenAndARun();
+        EXPECT_EQ(texts[0], "Не удаётся открыть " + BrokenFile() + ": это папка, а не файл.");
+        EXPECT_EQ(texts[1], "Анализ не выполнен: Эксперт 1 (X): длина ответа 6, а группе нужна длина 10.");
+        messages_.errors.clear();
+    }
 }
 
 } // namespace
