@@ -185,7 +185,7 @@ TEST_F(CollectWindow, NewGroupWritesItsFolderAndRefusesBadObjectLists) {
     EXPECT_EQ(fixtures::ReadBytes(ProgramFolder() / "Groups" / u8"Напитки" / "objects.txt"),
               "Кофе\nЧай «Эрл Грей»\nКакао\nМорс из клюквы и брусники\n");
     EXPECT_EQ(form().StatusText(1),
-              "Группа создана в папке " + TextOf(ProgramFolder() / "Groups" / "Напитки"));
+              "Группа создана в папке " + TextOf(ProgramFolder() / "Groups" / u8"Напитки"));
     QApplication::processEvents();
     EXPECT_EQ(collect_->NewGroupDialog(), nullptr);
     // A second group of the same code is refused.
