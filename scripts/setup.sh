@@ -60,9 +60,12 @@ zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base
 # with pandas and R, the PDFs with poppler-utils; strace, whose fault injection kills the programs at
 # the calls that put their files in place; and the browser that the pages of zevo-pair serve are tested
 # in (driven by the npm package playwright-core, which scripts/test installs from
-# tests/browser/package-lock.json).
+# tests/browser/package-lock.json, with Node.js: Debian's nodejs and npm where no node and npm are there).
 zevo_test_packages=(poppler-utils python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui python3-pandas
-    r-base-core strace chromium nodejs npm)
+    r-base-core strace chromium)
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    zevo_test_packages+=(nodejs npm)
+fi
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
 # build for Windows, and Wine to run the results; dpkg-source (dpkg-dev) to unpack Debian source packages
@@ -73,21 +76,37 @@ zevo_test_packages=(poppler-utils python3-openpyxl libreoffice-writer-nogui libr
 zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev curl libz-mingw-w64-dev nsis xvfb
     xauth x11-utils imagemagick python3-openpyxl poppler-utils)
 
+# zevo_source_entries APT_FOLDER: the system's own Debian sources as source entries (deb-src) in a private
+# apt configuration under APT_FOLDER (its sources.list and sources.list.d), so that apt-get source reaches
+# the archive the system already uses and the system's apt settings stay as they are.
+zevo_source_entries() {
+    local apt=$1
+    mkdir -p "$apt/sources.list.d"
+    rm -f "$apt/sources.list.d/"*.sources
+    : >"$apt/sources.list"
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >>"$apt/sources.list"
+    fi
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt/sources.list.d/$(basename "$file")"
+    done
+    for file in /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >>"$apt/sources.list"
+    done
+}
+
 # zevo_fetch_debian_source PACKAGE VERSION FOLDER: the Debian source package PACKAGE of VERSION, unpacked
-# with Debian's patches into FOLDER, fetched by apt-get through a configuration of its own (deb-src entries
-# for the release and its security updates) that leaves the system's apt settings alone.
+# with Debian's patches into FOLDER, fetched by apt-get through a configuration of its own (source entries
+# of the system's own Debian sources) that leaves the system's apt settings alone.
 zevo_fetch_debian_source() {
     local package=$1 version=$2 folder=$3
     local apt=$zevo_root/build/apt-sources
     mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/download"
-    local suite
-    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-    cat >"$apt/sources.list" <<SOURCES
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $suite-security main
-SOURCES
-    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    zevo_source_entries "$apt"
+    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1)
     apt-get "${options[@]}" -qq update || return 1
     (cd "$apt/download" && apt-get "${options[@]}" -qq source --download-only "$package=$version") || return 1

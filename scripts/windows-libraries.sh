@@ -20,15 +20,8 @@ zevo_fetch_source() {
     local package=$1 version=$2 destination=$3
     [ -f "$destination/.unpacked" ] && return 0
     local apt="$zevo_windows_cache/apt"
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
-    # The suites and archive of the system's own Debian sources, as source entries.
-    local codename
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    cat >"$apt/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $codename main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $codename-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $codename-security main
-EOF
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+    zevo_source_entries "$apt"
     local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "Dir::Cache::pkgcache="
         -o "Dir::Cache::srcpkgcache=" -o "APT::Sandbox::User=root")
