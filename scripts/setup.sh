@@ -27,9 +27,9 @@ zevo_need_packages() {
 # What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language;
 # gettext: msgfmt compiles the programs' Russian messages, xgettext and msgmerge extract and check them;
 # pkg-config finds libxlsxwriter, whose link line names zlib without its package depending on zlib1g-dev;
-# libopenblas-dev: LAPACK for the dense steps of zevo-pair scale on large sets).
+# libeigen3-dev: the dense steps of zevo-pair scale, header-only, for the Windows build too).
 zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev qt6-translations-l10n
-    fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev gettext libopenblas-dev)
+    fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev gettext libeigen3-dev)
 # What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark): the
 # workbook with openpyxl and LibreOffice Calc, the RTF report with LibreOffice Writer, the result tables
 # with pandas and R, the PDFs with poppler-utils; and strace, whose fault injection kills the programs at
