@@ -660,6 +660,10 @@ void WriteStatisticsSheet(Sheet& sheet, const AnalysisResults& results) {
 
 } // namespace
 
+bool ExcelWorkbookAvailable() {
+    return true;
+}
+
 Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std::string& dateTime) {
     const Error failed{Tr("the workbook could not be written")};
     TemporaryFile file;

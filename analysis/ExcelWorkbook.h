@@ -18,6 +18,9 @@ inline constexpr const char* ExcelSheetNames[] = {
 // stored at full precision and shown with the report's decimals, bold and frozen header rows, columns as
 // wide as their texts. `dateTime` is the moment the first sheet names beside the group code, as the
 // report's header writes it.
+// Whether this build writes workbooks (it has libxlsxwriter); without it WriteExcelWorkbook refuses.
+bool ExcelWorkbookAvailable();
+
 Result<std::string> WriteExcelWorkbook(const AnalysisResults& results, const std::string& dateTime);
 
 } // namespace zevo

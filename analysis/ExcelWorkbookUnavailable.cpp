@@ -5,6 +5,10 @@
 
 namespace zevo {
 
+bool ExcelWorkbookAvailable() {
+    return false;
+}
+
 Result<std::string> WriteExcelWorkbook(const AnalysisResults&, const std::string&) {
     return Error{
         Tr("this build of ZEVO-Pair has no Excel export: libxlsxwriter was missing when it was built")};

@@ -9,6 +9,10 @@
 #include "files/FileIO.h"
 #include "files/JudgementCsv.h"
 #include "statistics/CircularTriads.h"
+#include "statistics/Differences.h"
+#include "statistics/ExpertFit.h"
+#include "statistics/Reliability.h"
+#include "statistics/ScaleModels.h"
 
 namespace zevo {
 namespace {
@@ -139,6 +143,63 @@ void FillConsistency(const JudgementSet& set, ScaleResults& results) {
     }
 }
 
+// Every expert judged every pair once, without a tie, within the specified analysis's limits.
+bool IsCompleteGroup(const ScaleResults& results) {
+    const ScaleDesign& d = results.design;
+    return d.ties == 0 && d.objects <= MaxObjects && d.experts <= MaxExperts &&
+           d.judgements == static_cast<int64_t>(d.experts) * d.pairs;
+}
+
+// For a complete group the Bradley-Terry fit is the one of the statistics step, so that `scale --model bt`
+// and `report --statistics` print one fit.
+std::optional<JudgementFit> FitOfCompleteGroup(const JudgementSet& set, int32_t n) {
+    CountMatrix counts{};
+    for (const Judgement& j : set.judgements) {
+        const bool firstWins = j.outcome == Outcome::First;
+        ++counts[firstWins ? j.first : j.second][firstWins ? j.second : j.first];
+    }
+    std::optional<ScaleModelFit> fitted = FitScaleModel(counts, n, ScaleLink::Logit);
+    if (!fitted) {
+        return std::nullopt;
+    }
+    JudgementFit fit;
+    fit.model = JudgementModel::BradleyTerry;
+    fit.method = fitted->method;
+    fit.abilities = std::move(fitted->abilities);
+    fit.standardErrors = std::move(fitted->standardErrors);
+    fit.covariance = std::move(fitted->covariance);
+    fit.worths = std::move(fitted->worths);
+    fit.deviance = fitted->deviance.value_or(0);
+    fit.df = fitted->df;
+    fit.iterations = fitted->iterations;
+    return fit;
+}
+
+std::vector<ScoredJudgement> ScoredJudgementsOf(const JudgementSet& set) {
+    std::vector<ScoredJudgement> scored;
+    scored.reserve(set.judgements.size());
+    for (const Judgement& j : set.judgements) {
+        const double outcome = j.outcome == Outcome::First ? 1.0 : (j.outcome == Outcome::Tie ? 0.5 : 0.0);
+        scored.push_back(ScoredJudgement{j.expert, j.first, j.second, outcome});
+    }
+    return scored;
+}
+
+// Expert fit, differences and reliability over the fit. Davidson's abilities are measured by the
+// Bradley-Terry probabilities they give, those of a judgement that is not a tie.
+void FillFitFigures(const JudgementSet& set, ScaleResults& results) {
+    const JudgementFit& fit = results.fit;
+    const std::vector<ScoredJudgement> scored = ScoredJudgementsOf(set);
+    const auto m = static_cast<int32_t>(set.experts.size());
+    const ScaleLink link =
+        fit.model == JudgementModel::ThurstoneMosteller ? ScaleLink::Probit : ScaleLink::Logit;
+    results.expertFit = ComputeExpertResiduals(scored, m, fit.abilities, link);
+    results.differences = ComputeDifferences(fit.abilities, fit.covariance);
+    results.reliability = ComputeReliability(scored, m, fit.abilities, fit.covariance);
+    results.reliability.splitHalf.reset();
+    results.reliability.splits = 0;
+}
+
 } // namespace
 
 Result<JudgementSet> ReadJudgementsAt(const fs::path& path, const CipherKey& key,
@@ -209,12 +270,15 @@ Result<ScaleResults> ComputeScale(const JudgementSet& set, std::optional<Judgeme
     }
     results.design.connected = true;
     results.design.estimateExists = CheckEstimateExists(tallies, chosen).exists;
-    std::optional<JudgementFit> fit = FitJudgementModel(tallies, chosen);
+    const bool complete = chosen == JudgementModel::BradleyTerry && IsCompleteGroup(results);
+    std::optional<JudgementFit> fit =
+        complete ? FitOfCompleteGroup(set, results.design.objects) : FitJudgementModel(tallies, chosen);
     if (!fit) {
         return Error{Tr("{0}: the fit of the model {1} did not converge.", source, ModelOption(chosen))};
     }
     results.fit = std::move(fit).value();
     FillConsistency(set, results);
+    FillFitFigures(set, results);
     return results;
 }
 

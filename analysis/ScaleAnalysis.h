@@ -48,6 +48,13 @@ struct ScaleResults {
     ScaleDesign design;
     JudgementFit fit;
     std::vector<ScaleExpert> expertFigures; // one per expert
+    // Over the fit's abilities and covariance, as the statistics step computes them for a complete group:
+    // per expert infit and outfit over the pairs the expert judged (a tie scoring 0.5), per pair of
+    // objects the Wald tests with Holm's adjustment and per object the rank interval, and the scale's
+    // separation reliability and separation (its split-half figure is left out).
+    std::vector<ExpertFitFigures> expertFit;
+    DifferenceFigures differences;
+    ReliabilityFigures reliability;
 };
 
 // The judgements that PATH names: a group folder or an answer file in one (answer files of either

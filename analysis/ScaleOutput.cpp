@@ -126,7 +126,12 @@ void AppendModelText(const ScaleResults& r, const ReportFormatter& f, std::strin
 void AppendExpertsText(const ScaleResults& r, const ReportFormatter& f, std::string& text) {
     text += "\nЭксперты: число суждений и ничьих; циклические триады (c), дзета и p - только у эксперта, "
             "оценившего каждую пару без ничьей.\n";
-    text += f("%5s %20s %9s %7s %7s %7s %9s\n", {"N.", "Эксперт", "Суждений", "Ничьих", "c", "дзета", "p"});
+    text += "Инфит и аутфит - согласие суждений эксперта со шкалой по парам, которые он оценил (ничья - "
+            "половина победы): "
+            "около 1 - эксперт судит как группа, заметно больше 1 - против группы; выпадает - инфит больше "
+            "среднего всех экспертов плюс два стандартных отклонения (при трех экспертах и более).\n";
+    text += f("%5s %20s %9s %7s %7s %7s %9s %7s %7s %8s\n",
+              {"N.", "Эксперт", "Суждений", "Ничьих", "c", "дзета", "p", "инфит", "аутфит", "выпадает"});
     for (std::size_t e = 0; e < r.experts.size(); ++e) {
         const ScaleExpert& x = r.expertFigures[e];
         std::string line = f("%4d. %20s", {static_cast<int32_t>(e + 1), r.experts[e].name});
@@ -142,8 +147,86 @@ void AppendExpertsText(const ScaleResults& r, const ReportFormatter& f, std::str
         } else {
             line += f(" %7s %7s %9s", {"-", "-", "-"});
         }
+        if (e < r.expertFit.size()) {
+            const ExpertFitFigures& x = r.expertFit[e];
+            line += f(" %7s %7s %8s",
+                      {x.infit ? f("%.3f", {*x.infit}) : std::string("-"),
+                       x.outfit ? f("%.3f", {*x.outfit}) : std::string("-"), x.misfit ? "да" : "нет"});
+        }
         text += line + "\n";
     }
+}
+
+// The objects' rank intervals and what each is surely ahead of, one line per object.
+void AppendDifferencesText(const ScaleResults& r, const ReportFormatter& f, std::string& text) {
+    const DifferenceFigures& d = r.differences;
+    if (d.rankIntervals.size() != r.objectNames.size()) {
+        return;
+    }
+    text += f("\nКакие различия объектов достоверны: объект достоверно выше другого, когда разность их "
+              "способностей, деленная на ее ст. ошибку, дает p менее %.2f с поправкой Холма на все пары "
+              "объектов сразу.\n",
+              {d.alpha});
+    text += "Места - интервал мест, которые объект может занимать (1 - лучший) при всех достоверных "
+            "различиях сразу; выше - объекты, которые он достоверно опережает.\n";
+    text += f("%5s %20s %9s  %s\n", {"N.", "Объект", "места", "выше"});
+    for (std::size_t k = 0; k < r.objectNames.size(); ++k) {
+        std::string ahead;
+        for (std::size_t j = 0; j < r.objectNames.size(); ++j) {
+            if (j != k && d.significant[k][j] == 1) {
+                // Through the formatter, which shows a control character in a name as "?".
+                ahead += (ahead.empty() ? "" : ", ") + f("%s", {r.objectNames[j]});
+            }
+        }
+        const auto [best, worst] = d.rankIntervals[k];
+        const std::string places = best == worst ? f("%d", {best}) : f("%d-%d", {best, worst});
+        text += f("%4d. %20s %9s  %s\n",
+                  {static_cast<int32_t>(k + 1), r.objectNames[k], places, ahead.empty() ? "-" : ahead});
+    }
+}
+
+void AppendReliabilityText(const ScaleResults& r, const ReportFormatter& f, std::string& text) {
+    const ReliabilityFigures& x = r.reliability;
+    text += "\nНадежность шкалы.\n";
+    if (x.ssr && x.separation) {
+        text += f("Надежность разделения = %.4f: доля разброса положений объектов на шкале, не объясняемая "
+                  "ошибкой оценок; около 1 - шкала надежна, 0 и меньше - не лучше шума.\n",
+                  {*x.ssr});
+        text += f("Индекс разделения = %.2f: разброс положений объектов в единицах их ст. ошибки; чем он "
+                  "больше, тем больше уровней шкала различает.\n",
+                  {*x.separation});
+    } else {
+        text += "Надежность разделения и индекс разделения не определены: все объекты на шкале в одном "
+                "положении.\n";
+    }
+}
+
+Json ExpertFitJson(const std::vector<ExpertFitFigures>& fit) {
+    Json experts = Json::array();
+    for (const ExpertFitFigures& e : fit) {
+        experts.push_back(
+            Json{{"infit", Optional(e.infit)}, {"outfit", Optional(e.outfit)}, {"misfit", e.misfit}});
+    }
+    return experts;
+}
+
+Json DifferencesJson(const DifferenceFigures& d) {
+    Json intervals = Json::array();
+    for (const auto& [best, worst] : d.rankIntervals) {
+        intervals.push_back(Json::array({best, worst}));
+    }
+    Json ahead = Json::array();
+    for (const auto& row : d.significant) {
+        Json objects = Json::array();
+        for (std::size_t j = 0; j < row.size(); ++j) {
+            if (row[j] == 1) {
+                objects.push_back(j);
+            }
+        }
+        ahead.push_back(std::move(objects));
+    }
+    return Json{
+        {"alpha", d.alpha}, {"rankIntervals", std::move(intervals)}, {"surelyAhead", std::move(ahead)}};
 }
 
 } // namespace
@@ -153,7 +236,9 @@ std::string ScaleText(const ScaleResults& results, const std::string& decimalSep
     std::string text;
     AppendDesignText(results, f, text);
     AppendModelText(results, f, text);
+    AppendDifferencesText(results, f, text);
     AppendExpertsText(results, f, text);
+    AppendReliabilityText(results, f, text);
     return text;
 }
 
@@ -207,18 +292,37 @@ std::string ScaleJson(const ScaleResults& r) {
         experts.push_back(std::move(expert));
     }
     json["experts"] = std::move(experts);
+    json["expertFit"] = ExpertFitJson(r.expertFit);
+    json["differences"] = DifferencesJson(r.differences);
+    json["reliability"] = {{"ssr", Optional(r.reliability.ssr)},
+                           {"separation", Optional(r.reliability.separation)}};
     return json.dump(2) + "\n";
 }
 
 std::string ScaleCsv(const ScaleResults& r) {
     const JudgementFit& fit = r.fit;
     std::string text = "\xEF\xBB\xBF";
-    text += "index,name,ability,standard_error,worth,judgements\r\n";
+    text += "index,name,ability,standard_error,worth,judgements,rank_best,rank_worst,surely_ahead\r\n";
+    const DifferenceFigures& d = r.differences;
     for (std::size_t k = 0; k < r.objectNames.size(); ++k) {
         text += std::to_string(k + 1) + "," + CsvField(r.objectNames[k]) + "," + Unrounded(fit.abilities[k]) +
                 "," + Unrounded(fit.standardErrors[k]) + "," +
                 (fit.worths.empty() ? "" : Unrounded(fit.worths[k])) + "," +
-                std::to_string(r.judgementsPerObject[k]) + "\r\n";
+                std::to_string(r.judgementsPerObject[k]);
+        std::string ahead;
+        if (k < d.rankIntervals.size()) {
+            text += "," + std::to_string(d.rankIntervals[k].first) + "," +
+                    std::to_string(d.rankIntervals[k].second);
+            // The 1-based indices of the objects this one is surely ahead of, separated by spaces.
+            for (std::size_t j = 0; j < d.significant[k].size(); ++j) {
+                if (d.significant[k][j] == 1) {
+                    ahead += (ahead.empty() ? "" : " ") + std::to_string(j + 1);
+                }
+            }
+        } else {
+            text += ",,";
+        }
+        text += "," + ahead + "\r\n";
     }
     return text;
 }

@@ -16,18 +16,18 @@
 #include "analysis/ExcelWorkbook.h"
 #include "analysis/GroupAnalysis.h"
 #include "analysis/GroupSource.h"
+#include "analysis/OutlierFactorText.h"
 #include "analysis/ReportFrame.h"
 #include "analysis/ResultTables.h"
 #include "analysis/ResultsJson.h"
 #include "analysis/RtfReport.h"
 #include "charts/ChartBuilders.h"
-#include "charts/DrawnFile.h"
+#include "charts/RenderProgram.h"
 #include "charts/ReportDocument.h"
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
 #include "cli/CollectCommands.h"
 #include "cli/GroupLookup.h"
-#include "cli/RenderProgram.h"
 #include "cli/ScaleCommand.h"
 #include "core/Defaults.h"
 #include "core/LocaleServices.h"
@@ -43,6 +43,7 @@
 #include "files/Judgements.h"
 #include "files/LineBuffer.h"
 #include "files/UnitPC1.h"
+#include "web/Serve.h"
 
 namespace zevo {
 namespace {
@@ -101,7 +102,7 @@ struct ReportOutput {
 };
 
 // Options that take no value: present or not.
-constexpr std::string_view kFlags[] = {"--statistics"};
+constexpr std::string_view kFlags[] = {"--statistics", "--open"};
 
 // One row of the command table. Every option but a flag takes a value.
 struct Command {
@@ -151,6 +152,7 @@ private:
     int Pack(const Options& options);
     int Import(const Options& options);
     int Export(const Options& options);
+    int Serve(const Options& options);
     int Scale(const Options& options);
 
     // The table of --format csv, to --output or standard output.
@@ -266,6 +268,21 @@ const Command Invocation::kCommands[] = {
      {"--model", "--format", "--output"},
      {"scale PATH [--model bt|davidson|tm] [--format text|json|csv] [--output FILE]"},
      ScaleHelp},
+    {"serve",
+     &Invocation::Serve,
+     {"--root", "--listen", "--open"},
+     {"serve [--root DIR] [--listen HOST:PORT] [--open]"},
+     TrMark(R"(  serve           Serve the groups in a web browser: the analyst's workspace (groups, reports,
+                  charts, downloads, invitations) and the experts' questionnaires. Prints one line,
+                  "ZEVO-Pair: http://HOST:PORT/?token=TOKEN", the address to open, then a log line
+                  per request on standard error; runs until Ctrl+C (SIGINT) or SIGTERM. Plain HTTP:
+                  for a trusted network only.
+                  --root DIR    the folder that holds Groups, Data and Results (default: the
+                                folders of every command, see --paths)
+                  --listen HOST:PORT
+                                the address to listen on (default {listen}; port 0: any free one)
+                  --open        open the address in the default browser as well
+)")},
 };
 
 std::string Invocation::UsageText() {
@@ -281,13 +298,6 @@ std::string Invocation::UsageText() {
     return text;
 }
 
-// A factor as the help and the messages show it: 1.96, 1, 3.
-std::string FactorText(double factor) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", factor);
-    return buffer;
-}
-
 std::string Invocation::HelpText() {
     std::string text = UsageText();
     text += '\n';
@@ -300,40 +310,13 @@ std::string Invocation::HelpText() {
     for (const auto& [name, value] :
          {std::pair<std::string_view, std::string>{"{default}", FactorText(DefaultOutlierFactor)},
           {"{min}", FactorText(MinOutlierFactor)},
+          {"{listen}", std::string(DefaultListenAddress)},
           {"{max}", FactorText(MaxOutlierFactor)}}) {
         if (const std::size_t at = text.find(name); at != std::string::npos) {
             text.replace(at, name.size(), value);
         }
     }
     return text;
-}
-
-Result<double> ParseOutlierFactor(const std::string& text) {
-    std::string normal = text;
-    std::size_t separators = 0;
-    bool digits = false;
-    for (char& c : normal) {
-        if (c == ',' || c == '.') {
-            c = '.';
-            ++separators;
-        } else if (c >= '0' && c <= '9') {
-            digits = true;
-        } else {
-            digits = false;
-            separators = 2; // anything else makes it unreadable
-            break;
-        }
-    }
-    const Error bad{Tr("the outlier factor \"{0}\" is not a number from {1} to {2}", QuoteForMessage(text),
-                       FactorText(MinOutlierFactor), FactorText(MaxOutlierFactor))};
-    if (!digits || separators > 1 || normal.front() == '.' || normal.back() == '.') {
-        return bad;
-    }
-    const double value = std::strtod(normal.c_str(), nullptr);
-    if (!(value >= MinOutlierFactor && value <= MaxOutlierFactor)) {
-        return bad;
-    }
-    return value;
 }
 
 Result<int> ParseJobs(const std::string& text) {
@@ -420,7 +403,7 @@ int Invocation::Run(const std::vector<std::string>& args) {
         }
         options.values.emplace(std::move(name), std::move(value));
     }
-    if (options.operands.empty()) {
+    if (options.operands.empty() && options.command != "serve") {
         return Usage(Tr("{0} needs a path", options.command));
     }
     Result<CipherKey> key = environment_.keySetting ? CipherKey::FromSetting(*environment_.keySetting)
@@ -713,20 +696,7 @@ std::optional<std::pair<int, int>> ParseChartSize(const std::string& text) {
 }
 
 Result<std::string> Invocation::Render(const RenderJob& job) {
-    const fs::path program = FindRenderProgram();
-    std::error_code error;
-    if (!fs::is_regular_file(program, error)) {
-        return Error{
-            Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
-    }
-    Result<std::string> drawn = RunRenderProgram(program, EncodeRenderJob(job));
-    // Only a whole PNG or PDF replaces the output file: a program that stopped part way gives a file
-    // that starts right.
-    if (drawn && !IsWholeDrawnFile(drawn.value(), job.output)) {
-        return Error{Tr("{0} gave no whole {1}", DisplayPath(program),
-                        job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
-    }
-    return drawn;
+    return RenderWithProgram(job);
 }
 
 int Invocation::Chart(const Options& options) {
@@ -943,6 +913,45 @@ int Invocation::Export(const Options& options) {
         return Refused(checked.error());
     }
     return RunExportCommand(PathUtf8(path.value()), *output, key_, *locale, err_, dialect.value());
+}
+
+int Invocation::Serve(const Options& options) {
+    if (!options.operands.empty()) {
+        return Usage(Tr("serve takes no path"));
+    }
+    ServeOptions serve;
+    Result<ListenAddress> listen =
+        ParseListenAddress(options.Get("--listen") ? *options.Get("--listen") : DefaultListenAddress);
+    if (!listen) {
+        return Usage(listen.error().message);
+    }
+    serve.listen = listen.value();
+    if (const std::string* root = options.Get("--root")) {
+        serve.folders.base = PathFromUtf8(*root);
+        for (const fs::path& folder :
+             {serve.folders.Groups(), serve.folders.Data(), serve.folders.Results()}) {
+            std::error_code error;
+            if (!fs::is_directory(folder, error)) {
+                return Refused(Error{
+                    Tr("{0} is not a folder; --root names a folder that holds Groups, Data and Results.",
+                       DisplayPath(folder))});
+            }
+        }
+    } else {
+        if (!environment_.userFolders) {
+            return Refused(Error{Tr("the program's folders are not known here")});
+        }
+        Result<UserFolders> folders = environment_.userFolders(true);
+        if (!folders) {
+            return Refused(folders.error());
+        }
+        serve.folders = folders.value();
+    }
+    serve.open = options.Get("--open") != nullptr;
+    serve.key = key_;
+    serve.localeId = environment_.localeId;
+    serve.fixedTime = environment_.fixedTime;
+    return RunServe(serve, out_, err_);
 }
 
 int Invocation::Scale(const Options& options) {

@@ -167,6 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         args.push_back(Confined(fields[k]));
     }
 
+    // A server would run until a signal: its arguments are fuzzed, its serving has a target of its own.
+    if (!args.empty() && args[0] == "serve") {
+        return 0;
+    }
     fuzz::EmptyScratchFolder();
     fuzz::WriteSampleGroups(fuzz::ScratchFolder());
     const Snapshot before = TakeSnapshot();

@@ -184,5 +184,39 @@ int main(int argc, char** argv) {
          CliInput(0, "ru_RU", {"import", "j.csv", "--output-dir", "G"}),
          CliInput(0, "ru_RU", {"export", "G", "--output", "g.csv"}),
          CliInput(0, "ru_RU", {"export", "D.cry", "--output", "D.cry"})});
+
+    // The server's router: flags (1 bearer, 2 Host, 4 cookie, 8 JSON, 16 CSV), then method, path,
+    // query, headers and body.
+    const auto request = [](char flags, const std::vector<std::string>& parts) {
+        std::string seed(1, flags);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            seed += (k ? std::string(1, '\0') : std::string()) + parts[k];
+        }
+        return seed;
+    };
+    const std::string csv = "expert,first,second,winner\nA,x,y,x\nB,x,y,y\n";
+    WriteSeeds(out / "zevo_fuzz_router",
+               {request(3, {"GET", "/api/groups"}),
+                request(3, {"GET", "/api/groups/G/results", "outlier=1,5"}),
+                request(3, {"GET", "/api/groups/G/report"}),
+                request(3, {"GET", "/api/data/D/report.rtf"}),
+                request(3, {"GET", "/api/groups/Кофейня/charts/shares.svg", "outlier=3"}),
+                request(3, {"GET", "/api/groups/G/export.csv"}),
+                request(3, {"GET", "/api/groups/G/report.xlsx"}),
+                request(11, {"POST", "/api/groups", "", "origin: http://127.0.0.1:8421",
+                             R"({"code": "N", "objects": ["a", "b", "c"]})"}),
+                request(19, {"POST", "/api/groups/New/import", "", "", csv}),
+                request(11, {"POST", "/api/groups/G/invitations", "", "", R"({"expert": "Б", "code": 3})"}),
+                request(3, {"GET", "/api/groups/G/invitations"}),
+                request(3, {"DELETE", "/api/groups/G/invitations/{E}"}),
+                request(3, {"POST", "/api/groups/G/invitations/{E}/reopen"}),
+                request(2, {"GET", "/api/q/{E}"}),
+                request(10, {"PUT", "/api/q/{E}/answers/3", "", "", R"({"choice": "left"})"}),
+                request(2, {"POST", "/api/q/{E}/finish"}),
+                request(2, {"GET", "/q/{E}/"}),
+                request(2, {"GET", "/", "token=0123456789abcdef0123456789abcdef"}),
+                request(6, {"GET", "/app.js", "", "cookie: a=b; zevo_token=x"}),
+                request(1, {"GET", "/api/groups/../results", "", "host: evil:8421"}),
+                request(11, {"POST", "/api/groups", "", "origin: null", "{"})});
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "statistics/Distributions.h"
 
@@ -22,15 +21,18 @@ void AdjustByHolm(DifferenceFigures& d) {
             pairs.emplace_back(i, j);
         }
     }
-    std::vector<std::size_t> order(pairs.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return *d.pValues[pairs[a].first][pairs[a].second] < *d.pValues[pairs[b].first][pairs[b].second];
-    });
+    // The p-values beside their pairs' positions, sorted by value and, among equal values, by position:
+    // the order of a stable sort, without reaching into the matrix on every comparison (millions of
+    // pairs for a large scale).
+    std::vector<std::pair<double, std::size_t>> order(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        order[k] = {*d.pValues[pairs[k].first][pairs[k].second], k};
+    }
+    std::sort(order.begin(), order.end());
     double running = 0;
     for (std::size_t rank = 0; rank < order.size(); ++rank) {
-        const auto [i, j] = pairs[order[rank]];
-        const double scaled = static_cast<double>(order.size() - rank) * *d.pValues[i][j];
+        const auto [i, j] = pairs[order[rank].second];
+        const double scaled = static_cast<double>(order.size() - rank) * order[rank].first;
         running = std::max(running, std::min(1.0, scaled));
         d.adjustedPValues[i][j] = running;
         d.adjustedPValues[j][i] = running;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "statistics/Distributions.h"
+
 namespace zevo {
 namespace {
 
@@ -12,8 +14,11 @@ struct Probabilities {
     double q;
 };
 
-Probabilities WinProbability(double first, double second) {
+Probabilities WinProbability(double first, double second, ScaleLink link) {
     const double d = first - second;
+    if (link == ScaleLink::Probit) {
+        return Probabilities{NormalUpperTail(-d), NormalUpperTail(d)};
+    }
     const double e = std::exp(-std::fabs(d));
     const double larger = 1 / (1 + e);
     const double smaller = e / (1 + e);
@@ -21,14 +26,14 @@ Probabilities WinProbability(double first, double second) {
 }
 
 void AddResiduals(std::span<const ScoredJudgement> judgements, std::span<const double> abilities,
-                  std::vector<ExpertFitFigures>& fit) {
+                  ScaleLink link, std::vector<ExpertFitFigures>& fit) {
     const std::size_t m = fit.size();
     std::vector<double> squares(m, 0.0);
     std::vector<double> variances(m, 0.0);
     std::vector<double> standardised(m, 0.0);
     std::vector<int32_t> counts(m, 0);
     for (const ScoredJudgement& j : judgements) {
-        const auto [p, q] = WinProbability(abilities[j.first], abilities[j.second]);
+        const auto [p, q] = WinProbability(abilities[j.first], abilities[j.second], link);
         const double variance = p * q;
         // x - p written so that it keeps its digits when p is close to 1.
         const double residual = j.outcome * q - (1 - j.outcome) * p;
@@ -47,26 +52,28 @@ void AddResiduals(std::span<const ScoredJudgement> judgements, std::span<const d
     }
 }
 
-// An expert misfits when the infit lies above the mean plus twice the standard deviation of all infits.
+// An expert misfits when the infit lies above the mean plus twice the standard deviation of the infits,
+// over the experts that have one (an expert whose pairs were all left out has none), at least three.
 void MarkMisfits(std::vector<ExpertFitFigures>& fit) {
-    if (fit.size() < 3) {
+    double sum = 0;
+    std::size_t count = 0;
+    for (const ExpertFitFigures& f : fit) {
+        if (f.infit) {
+            sum += *f.infit;
+            ++count;
+        }
+    }
+    if (count < 3) {
         return;
     }
-    double sum = 0;
-    for (const ExpertFitFigures& f : fit) {
-        if (!f.infit) {
-            return;
-        }
-        sum += *f.infit;
-    }
-    const double mean = sum / static_cast<double>(fit.size());
+    const double mean = sum / static_cast<double>(count);
     double squares = 0;
     for (const ExpertFitFigures& f : fit) {
-        squares += (*f.infit - mean) * (*f.infit - mean);
+        squares += f.infit ? (*f.infit - mean) * (*f.infit - mean) : 0;
     }
-    const double sd = std::sqrt(squares / static_cast<double>(fit.size() - 1));
+    const double sd = std::sqrt(squares / static_cast<double>(count - 1));
     for (ExpertFitFigures& f : fit) {
-        f.misfit = *f.infit > mean + 2 * sd;
+        f.misfit = f.infit && *f.infit > mean + 2 * sd;
     }
 }
 
@@ -80,7 +87,8 @@ double OutcomeForSmaller(const ScoredJudgement& j) {
     return j.first < j.second ? j.outcome : 1 - j.outcome;
 }
 
-void AddModalAgreement(std::span<const ScoredJudgement> judgements, int32_t n, std::vector<ExpertFitFigures>& fit) {
+void AddModalAgreement(std::span<const ScoredJudgement> judgements, int32_t n,
+                       std::vector<ExpertFitFigures>& fit) {
     if (fit.size() < 3) {
         return;
     }
@@ -114,7 +122,8 @@ void AddModalAgreement(std::span<const ScoredJudgement> judgements, int32_t n, s
     }
 }
 
-void AddTauWithOthers(std::span<const ScoredJudgement> judgements, int32_t n, std::vector<ExpertFitFigures>& fit) {
+void AddTauWithOthers(std::span<const ScoredJudgement> judgements, int32_t n,
+                      std::vector<ExpertFitFigures>& fit) {
     const auto m = static_cast<int32_t>(fit.size());
     if (m < 2) {
         return;
@@ -164,15 +173,24 @@ std::optional<double> KendallTauB(std::span<const double> x, std::span<const dou
            std::sqrt(static_cast<double>(pairs - tiedX) * static_cast<double>(pairs - tiedY));
 }
 
-std::vector<ExpertFitFigures> ComputeExpertFit(std::span<const ScoredJudgement> judgements, int32_t m,
-                                               std::span<const double> abilities) {
+std::vector<ExpertFitFigures> ComputeExpertResiduals(std::span<const ScoredJudgement> judgements, int32_t m,
+                                                     std::span<const double> abilities, ScaleLink link) {
     std::vector<ExpertFitFigures> fit(static_cast<std::size_t>(m > 0 ? m : 0));
+    if (fit.empty() || abilities.size() < 2) {
+        return fit;
+    }
+    AddResiduals(judgements, abilities, link, fit);
+    MarkMisfits(fit);
+    return fit;
+}
+
+std::vector<ExpertFitFigures> ComputeExpertFit(std::span<const ScoredJudgement> judgements, int32_t m,
+                                               std::span<const double> abilities, ScaleLink link) {
+    std::vector<ExpertFitFigures> fit = ComputeExpertResiduals(judgements, m, abilities, link);
     const auto n = static_cast<int32_t>(abilities.size());
     if (fit.empty() || n < 2) {
         return fit;
     }
-    AddResiduals(judgements, abilities, fit);
-    MarkMisfits(fit);
     AddModalAgreement(judgements, n, fit);
     AddTauWithOthers(judgements, n, fit);
     return fit;

@@ -666,9 +666,13 @@ std::optional<JudgementFit> FitJudgementModel(const JudgementTallies& tallies, J
     const auto size = static_cast<std::size_t>(n);
     fit.abilities.assign(size, 0);
     fit.standardErrors.assign(size, 0);
+    fit.covariance.assign(size, std::vector<double>(size, 0.0));
     for (int32_t k = 1; k < n; ++k) {
         fit.abilities[k] = beta[k - 1];
         fit.standardErrors[k] = std::sqrt(at.inverse(k - 1, k - 1));
+        for (int32_t l = 1; l < n; ++l) {
+            fit.covariance[k][l] = at.inverse(k - 1, l - 1);
+        }
     }
     if (model == JudgementModel::Davidson) {
         fit.nu = std::exp(beta.back());

@@ -56,8 +56,11 @@ struct JudgementFit {
     FitMethod method = FitMethod::MaximumLikelihood;
     std::vector<double> abilities;      // n; the first object's is 0
     std::vector<double> standardErrors; // n; the first object's is 0
-    std::vector<double> worths;         // n, summing to 1; empty for Thurstone-Mosteller
-    std::optional<double> nu;           // Davidson only
+    // n x n: the abilities' part of the inverse expected information at the final estimate, the first
+    // object's row and column 0.
+    std::vector<std::vector<double>> covariance;
+    std::vector<double> worths; // n, summing to 1; empty for Thurstone-Mosteller
+    std::optional<double> nu;   // Davidson only
     std::optional<double> nuStandardError;
     double deviance = 0; // against the saturated model of each judged pair
     int32_t df = 0;

@@ -9,6 +9,7 @@
 #include "files/FileIO.h"
 #include "files/JudgementCsv.h"
 #include "fixtures/GroupFixtures.h"
+#include "statistics/ExpertFit.h"
 
 namespace zevo {
 namespace {
@@ -277,6 +278,129 @@ std::string CaseName(const ::testing::TestParamInfo<ReferenceScale>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Panels, ScaleReference, ::testing::ValuesIn(kReference), CaseName);
 
+// The figures over the Bradley-Terry (and one Thurstone-Mosteller) fit of judgements with ties and pairs
+// left out, from R
+// (tests/analysis/reference/make-scale-fit-reference.R, its output kept beside it).
+struct ReferenceFigures {
+    const char* csv; // in tests/analysis/reference
+    JudgementModel model;
+    std::vector<double> abilities;
+    std::vector<double> infit;
+    std::vector<double> outfit;
+    std::vector<int32_t> bestRank;
+    std::vector<int32_t> worstRank;
+    double ssr;
+    double separation;
+};
+
+const ReferenceFigures kReferenceFigures[] = {
+    {"ties.csv",
+     JudgementModel::BradleyTerry,
+     {0.000000000000e+00, 1.080562603926e+00, -2.994157966398e-01, -2.994157966398e-01, -1.178442848803e+00},
+     {7.190748404904e-01, 6.927464016609e-01, 5.594418315349e-01, 5.678782345526e-01, 1.059278119106e+00,
+      3.855461294562e-01},
+     {7.444479306059e-01, 6.240925872525e-01, 5.148349947111e-01, 4.948258900643e-01, 1.104477998722e+00,
+      3.567660016047e-01},
+     {1, 1, 1, 1, 2},
+     {5, 4, 5, 5, 5},
+     7.833168929327e-01,
+     1.901324389009e+00},
+    {"gaps.csv",
+     JudgementModel::BradleyTerry,
+     {0.000000000000e+00, -3.207305626343e+00, -2.319624047981e+00, -1.968252672124e+00, -3.678070398428e+00,
+      -2.994687510790e+00},
+     {7.161541043414e-01, 1.167398094133e+00, 1.103612967978e+00, 1.232744638799e+00, 7.199426677886e-01},
+     {6.320601484742e-01, 9.029064559317e-01, 2.537565021711e+00, 8.357176428756e-01, 4.832774480891e-01},
+     {1, 1, 1, 1, 2, 1},
+     {5, 6, 6, 6, 6, 6},
+     8.088138471093e-01,
+     2.056818982610e+00},
+    {"both.csv",
+     JudgementModel::BradleyTerry,
+     {0.000000000000e+00, 6.793668890212e-01, -2.976662489009e-01, 6.548409643765e-01, -5.817739522191e-01,
+      -4.574203076910e-01, -4.845149455417e-01},
+     {8.587086222328e-01, 1.059894504106e+00, 8.469408421037e-01, 7.082787111314e-01, 6.390618121045e-01,
+      8.449838718678e-01},
+     {8.295412731343e-01, 1.074968577790e+00, 8.467098166792e-01, 6.771424518925e-01, 6.150577445036e-01,
+      7.991099660683e-01},
+     {1, 1, 1, 1, 1, 1, 1},
+     {7, 7, 7, 7, 7, 7, 7},
+     5.003135933494e-01,
+     1.000627383504e+00},
+    {"forty.csv",
+     JudgementModel::BradleyTerry,
+     {0.000000000000e+00,  6.210838745950e-01,  2.870329802929e-01,  3.042863380055e-01,
+      1.028200407203e+00,  5.775327106113e-01,  -1.232742310764e+00, -1.672735723497e+00,
+      3.450305738101e-01,  1.198723871548e+00,  -5.883522398570e-01, -1.156519523048e+00,
+      -1.881703614342e+00, -1.437238595889e+00, -5.699750156348e-01, -9.409134145780e-01,
+      -1.475116930059e+00, -4.219677024585e-02, -7.405771508108e-01, -1.140578389888e+00,
+      -1.713978742796e+00, -1.089596661457e+00, 2.118822040924e-01,  -1.280702362620e-01,
+      -9.045804115844e-02, -4.743983045049e-01, -3.419563292543e-01, -1.299486235101e+00,
+      -1.039739126378e+00, 4.655884522370e-01,  2.394560709660e-01,  -1.220787626831e-01,
+      -1.070525821977e+00, -5.934830980073e-01, -7.718905162746e-01, -5.948438581748e-01,
+      -1.438866448041e+00, -2.008519205535e+00, -1.594847702598e-01, -5.788895457855e-01},
+     {7.344449955733e-01, 7.922955339896e-01, 1.023022459027e+00, 9.172827306499e-01, 7.982422382669e-01,
+      8.464602556475e-01, 7.922046281189e-01, 8.659489200920e-01, 8.717303693752e-01, 8.026427916884e-01,
+      8.213556200547e-01, 7.459967926815e-01},
+     {6.967840556056e-01, 7.835607763811e-01, 1.020461632972e+00, 9.287377672958e-01, 8.016565170472e-01,
+      8.329381743026e-01, 7.504810987220e-01, 8.496671906079e-01, 8.748720096890e-01, 7.480511213073e-01,
+      9.781301073213e-01, 6.781373244642e-01},
+     {1, 1, 1, 1, 1, 1, 2, 4, 1, 1, 1, 2, 3, 3, 1, 1, 3, 1,  1, 2,
+      8, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1, 1, 3, 11, 1, 1},
+     {38, 33, 39, 40, 40, 38, 40, 40, 38, 28, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40,
+      40, 40, 37, 40, 39, 40, 40, 40, 40, 39, 38, 40, 40, 40, 40, 40, 40, 40, 40, 40},
+     7.844405097285e-01,
+     1.907640054237e+00},
+    {"both.csv",
+     JudgementModel::ThurstoneMosteller,
+     {0.000000000000e+00, 4.092010063536e-01, -1.832512546929e-01, 4.087689700276e-01, -3.572049502599e-01,
+      -2.853392322361e-01, -2.950457332300e-01},
+     {8.575759522796e-01, 1.057608920503e+00, 8.509701110267e-01, 7.096251454007e-01, 6.416819619361e-01,
+      8.403921227248e-01},
+     {8.279934626296e-01, 1.070683647676e+00, 8.511484201298e-01, 6.778289921737e-01, 6.173075614203e-01,
+      7.944199311923e-01},
+     {1, 1, 1, 1, 1, 1, 1},
+     {7, 7, 7, 7, 7, 7, 7},
+     5.075795785720e-01,
+     1.015275819061e+00},
+};
+
+class ScaleFigures : public ::testing::TestWithParam<ReferenceFigures> {};
+
+TEST_P(ScaleFigures, AgreeWithR) {
+    const ReferenceFigures& c = GetParam();
+    const auto locale = CreateLocaleServices("");
+    const Result<JudgementSet> set =
+        ReadJudgementCsv(SourceDir() / "tests/analysis/reference" / PathFromUtf8(c.csv), *locale);
+    ASSERT_TRUE(set.ok()) << set.error().message;
+    const Result<ScaleResults> scale = ComputeScale(set.value(), c.model, c.csv);
+    ASSERT_TRUE(scale.ok()) << scale.error().message;
+    ASSERT_EQ(scale->fit.abilities.size(), c.abilities.size());
+    for (std::size_t k = 0; k < c.abilities.size(); ++k) {
+        EXPECT_NEAR(scale->fit.abilities[k], c.abilities[k], 1e-6) << "ability " << k;
+    }
+    ASSERT_EQ(scale->expertFit.size(), c.infit.size());
+    for (std::size_t e = 0; e < c.infit.size(); ++e) {
+        EXPECT_NEAR(scale->expertFit[e].infit.value_or(-1), c.infit[e], 1e-6) << "infit " << e;
+        EXPECT_NEAR(scale->expertFit[e].outfit.value_or(-1), c.outfit[e], 1e-6) << "outfit " << e;
+    }
+    ASSERT_EQ(scale->differences.rankIntervals.size(), c.bestRank.size());
+    for (std::size_t k = 0; k < c.bestRank.size(); ++k) {
+        EXPECT_EQ(scale->differences.rankIntervals[k], std::pair(c.bestRank[k], c.worstRank[k]))
+            << "object " << k;
+    }
+    EXPECT_NEAR(scale->reliability.ssr.value_or(-9), c.ssr, 1e-6);
+    EXPECT_NEAR(scale->reliability.separation.value_or(-9), c.separation, 1e-6);
+    EXPECT_FALSE(scale->reliability.splitHalf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, ScaleFigures, ::testing::ValuesIn(kReferenceFigures),
+                         [](const ::testing::TestParamInfo<ReferenceFigures>& info) {
+                             const std::string csv = info.param.csv;
+                             const bool bt = info.param.model == JudgementModel::BradleyTerry;
+                             return csv.substr(0, csv.find('.')) + (bt ? "_bt" : "_tm");
+                         });
+
 Result<ScaleResults> ScaleOf(const std::string& csv, std::optional<JudgementModel> model = std::nullopt) {
     const auto locale = CreateLocaleServices("");
     const Result<JudgementSet> set =
@@ -321,6 +445,48 @@ TEST(Scale, RefusalsNameTheObjects) {
     ASSERT_TRUE(bt.ok()) << bt.error().message;
     EXPECT_EQ(bt->fit.method, FitMethod::BiasReduced);
     EXPECT_FALSE(bt->design.estimateExists);
+}
+
+// An expert whose pairs were all left out has no infit and leaves the others' misfit as it is: the panel
+// of one expert against five others (R's infits of the statistics step's reference), with a seventh
+// expert who judged nothing.
+TEST(Scale, AnExpertWithoutJudgementsLeavesTheMisfitsAlone) {
+    const char* objects[] = {"A", "B", "C", "D"};
+    const char* answers[] = {"111111", "111111", "111111", "111110", "011111", "000000"};
+    std::string csv;
+    for (int e = 0; e < 6; ++e) {
+        int k = 0;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = i + 1; j < 4; ++j, ++k) {
+                csv += "E" + std::to_string(e) + ",,," + objects[i] + "," + objects[j] + "," +
+                       objects[answers[e][k] == '1' ? i : j] + "\n";
+            }
+        }
+    }
+    const Result<ScaleResults> scale = ScaleOf(csv, JudgementModel::BradleyTerry);
+    ASSERT_TRUE(scale.ok()) << scale.error().message;
+    const std::vector<double> infit = {4.163631663453e-01, 4.163631663453e-01, 4.163631663453e-01,
+                                       6.253233439674e-01, 6.253233439674e-01, 3.434800871937e+00};
+    std::vector<ScoredJudgement> scored;
+    const auto locale = CreateLocaleServices("");
+    const Result<JudgementSet> set =
+        ParseJudgementTable("expert,code,date,first,second,winner\n" + csv, "j.csv", *locale);
+    ASSERT_TRUE(set.ok());
+    for (const Judgement& j : set->judgements) {
+        scored.push_back({j.expert, j.first, j.second, j.outcome == Outcome::First ? 1.0 : 0.0});
+    }
+    for (const int32_t m : {6, 7}) {
+        const std::vector<ExpertFitFigures> fit = ComputeExpertResiduals(scored, m, scale->fit.abilities);
+        ASSERT_EQ(fit.size(), static_cast<std::size_t>(m));
+        for (std::size_t e = 0; e < infit.size(); ++e) {
+            EXPECT_NEAR(fit[e].infit.value_or(-1), infit[e], 1e-6) << m << " " << e;
+            EXPECT_EQ(fit[e].misfit, e == 5) << m << " " << e;
+        }
+        if (m == 7) {
+            EXPECT_FALSE(fit[6].infit || fit[6].outfit || fit[6].misfit);
+        }
+    }
+    EXPECT_TRUE(scale->expertFit[5].misfit);
 }
 
 TEST(Scale, TheDesignAndTheJsonKeys) {

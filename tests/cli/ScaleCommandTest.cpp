@@ -64,6 +64,49 @@ TEST_F(ScaleCommand, CompleteGroupsGiveTheFiguresOfTheStatistics) {
     }
 }
 
+// One fit, two outputs: for the complete, tie-free samples scale --model bt gives the expert fit, the
+// separation reliability and the rank intervals of report --statistics as well.
+TEST_F(ScaleCommand, CompleteGroupsGiveTheStatisticsFiguresOverTheFit) {
+    for (const char* sample : {"Energy15", "Кофейня", "Laptops"}) {
+        const std::string path =
+            PathUtf8(fixtures::SourceDir() / "examples" / "Groups" / PathFromUtf8(sample));
+        const Outcome report = Run({"report", path, "--statistics", "--format", "json"});
+        const Outcome scale = Run({"scale", path, "--model", "bt", "--format", "json"});
+        ASSERT_EQ(report.status, 0) << report.err;
+        ASSERT_EQ(scale.status, 0) << scale.err;
+        const Json expected = Json::parse(report.out)["statistics"];
+        const Json fit = Json::parse(scale.out);
+        ASSERT_EQ(fit["expertFit"].size(), expected["expertFit"].size()) << sample;
+        ASSERT_GE(fit["expertFit"].size(), 3u) << sample;
+        for (std::size_t e = 0; e < fit["expertFit"].size(); ++e) {
+            for (const char* key : {"infit", "outfit"}) {
+                EXPECT_NEAR(fit["expertFit"][e][key].get<double>(),
+                            expected["expertFit"][e][key].get<double>(), 1e-9)
+                    << sample << " " << e << " " << key;
+            }
+            EXPECT_EQ(fit["expertFit"][e]["misfit"], expected["expertFit"][e]["misfit"])
+                << sample << " " << e;
+        }
+        for (const char* key : {"ssr", "separation"}) {
+            EXPECT_NEAR(fit["reliability"][key].get<double>(), expected["reliability"][key].get<double>(),
+                        1e-9)
+                << sample << " " << key;
+        }
+        EXPECT_EQ(fit["differences"]["rankIntervals"], expected["differences"]["rankIntervals"]) << sample;
+        EXPECT_EQ(fit["differences"]["alpha"], expected["differences"]["alpha"]) << sample;
+        const Json& significant = expected["differences"]["significant"];
+        for (std::size_t i = 0; i < significant.size(); ++i) {
+            Json ahead = Json::array();
+            for (std::size_t j = 0; j < significant.size(); ++j) {
+                if (significant[i][j] == 1) {
+                    ahead.push_back(j);
+                }
+            }
+            EXPECT_EQ(fit["differences"]["surelyAhead"][i], ahead) << sample << " " << i;
+        }
+    }
+}
+
 // A CSV with a tie and a pair left out: import writes answer files of the extended form, report
 // refuses them by name, scale reads the folder as it reads the CSV.
 TEST_F(ScaleCommand, ExtendedAnswerFilesGoToScaleNotToReport) {
@@ -93,8 +136,9 @@ TEST_F(ScaleCommand, ExtendedAnswerFilesGoToScaleNotToReport) {
     ASSERT_EQ(Run({"scale", PathUtf8(csv), "--format", "json", "--output", PathUtf8(out)}).status, 0);
     EXPECT_EQ(ReadBytes(out), fromCsv.out);
     const Outcome table = Run({"scale", PathUtf8(csv), "--format", "csv"});
-    EXPECT_TRUE(table.out.starts_with("\xEF\xBB\xBF"
-                                      "index,name,ability,standard_error,worth,judgements\r\n1,A,0,0,"));
+    EXPECT_TRUE(table.out.starts_with(
+        "\xEF\xBB\xBF"
+        "index,name,ability,standard_error,worth,judgements,rank_best,rank_worst,surely_ahead\r\n1,A,0,0,"));
     // Export writes the ties as "=" and leaves out the pairs not judged, experts in the folder's order.
     const fs::path exported = dir_ / "back.csv";
     const Outcome back = Run({"export", PathUtf8(group), "--output", PathUtf8(exported)});

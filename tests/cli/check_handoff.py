@@ -269,6 +269,48 @@ class Tables(unittest.TestCase):
                 self.assertEqual(result.returncode, 2, result.stderr)
 
 
+class ScaleTable(unittest.TestCase):
+    """`scale --format csv` of judgements with ties and pairs left out, read as a user reads it: the rank
+    intervals and the objects each is surely ahead of as the JSON gives them."""
+    PANEL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "analysis", "reference", "forty.csv")
+
+    def expected(self):
+        data = json.loads(ok(self, "scale", self.PANEL, "--model", "bt", "--format", "json").stdout)
+        d = data["differences"]
+        return data, [b for b, _ in d["rankIntervals"]], [w for _, w in d["rankIntervals"]], [
+            " ".join(str(j + 1) for j in ahead) for ahead in d["surelyAhead"]]
+
+    @unittest.skipUnless(pandas, "pandas is not installed (Debian: python3-pandas)")
+    def test_pandas(self):
+        data, best, worst, ahead = self.expected()
+        frame = pandas.read_csv(io.BytesIO(ok(self, "scale", self.PANEL, "--model", "bt", "--format", "csv").stdout),
+                                encoding="utf-8-sig", keep_default_na=False, float_precision="round_trip",
+                                dtype={"surely_ahead": str})
+        self.assertEqual(list(frame.columns)[-3:], ["rank_best", "rank_worst", "surely_ahead"])
+        self.assertEqual(frame["ability"].tolist(), data["abilities"])
+        self.assertEqual(frame["rank_best"].tolist(), best)
+        self.assertEqual(frame["rank_worst"].tolist(), worst)
+        self.assertEqual(frame["surely_ahead"].tolist(), ahead)
+        self.assertTrue(any(ahead) and any(b > 1 for b in best))
+
+    @unittest.skipUnless(RSCRIPT, "R is not installed (Debian: r-base-core)")
+    def test_r(self):
+        data, best, worst, ahead = self.expected()
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "scale.csv")
+            ok(self, "scale", self.PANEL, "--model", "bt", "--format", "csv", "--output", path)
+            script = ('d <- read.csv(commandArgs(TRUE)[1], fileEncoding = "UTF-8-BOM", colClasses = c(surely_ahead = '
+                      '"character")); cat(d$rank_best, sep = " "); cat("\\n"); cat(d$rank_worst, sep = " "); '
+                      'cat("\\n"); cat(d$surely_ahead, sep = "|"); cat("\\n")')
+            result = subprocess.run([RSCRIPT, "-e", script, path], capture_output=True,
+                                    env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+            self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+            lines = result.stdout.decode().split("\n")
+            self.assertEqual([int(v) for v in lines[0].split()], best)
+            self.assertEqual([int(v) for v in lines[1].split()], worst)
+            self.assertEqual(lines[2].split("|"), ahead)
+
+
 class ExportDialect(unittest.TestCase):
     def test_semicolons_in_windows_1251_import_back_as_the_same_group(self):
         with tempfile.TemporaryDirectory() as tmp:

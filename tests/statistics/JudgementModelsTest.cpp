@@ -56,6 +56,10 @@ TEST(JudgementModels, CompleteTieFreeGroupsGiveWhatTheScaleModelsGive) {
             for (int32_t k = 0; k < state.n; ++k) {
                 EXPECT_NEAR(fit->abilities[k], expected->abilities[k], 1e-9) << name << " " << k;
                 EXPECT_NEAR(fit->standardErrors[k], expected->standardErrors[k], 1e-9) << name << " " << k;
+                for (int32_t l = 0; l < state.n; ++l) {
+                    EXPECT_NEAR(fit->covariance[k][l], expected->covariance[k][l], 1e-9)
+                        << name << " " << k << l;
+                }
                 if (link == ScaleLink::Logit) {
                     EXPECT_NEAR(fit->worths[k], expected->worths[k], 1e-10) << name << " " << k;
                 }

@@ -1,8 +1,9 @@
-#include "cli/RenderProgram.h"
+#include "charts/RenderProgram.h"
 
 #include <algorithm>
 #include <optional>
 
+#include "charts/DrawnFile.h"
 #include "core/Messages.h"
 #include "files/FileIO.h"
 #include "files/UserFolders.h"
@@ -37,6 +38,23 @@ std::filesystem::path FindRenderProgram() {
         return installed;
     }
     return beside;
+}
+
+Result<std::string> RenderWithProgram(const RenderJob& job) {
+    const std::filesystem::path program = FindRenderProgram();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(program, error)) {
+        return Error{
+            Tr("the drawing program {0} is missing; it comes with zevo-pair.", DisplayPath(program))};
+    }
+    Result<std::string> drawn = RunRenderProgram(program, EncodeRenderJob(job));
+    // Only a whole PNG or PDF replaces the output file: a program that stopped part way gives a file
+    // that starts right.
+    if (drawn && !IsWholeDrawnFile(drawn.value(), job.output)) {
+        return Error{Tr("{0} gave no whole {1}", DisplayPath(program),
+                        job.output == RenderJob::Output::Png ? "PNG" : "PDF")};
+    }
+    return drawn;
 }
 
 } // namespace zevo

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "charts/RenderJob.h"
 #include "core/Result.h"
 
 namespace zevo {
@@ -28,5 +29,9 @@ struct RenderLimits {
 // that cannot start, that fails, or that goes past a limit (it is then killed) is an error naming it.
 Result<std::string> RunRenderProgram(const std::filesystem::path& program, std::string_view input,
                                      const RenderLimits& limits = {});
+
+// The PNG or PDF bytes that the drawing program makes of `job`: refused when the program is missing,
+// fails, or gives anything but a whole file of the kind asked for.
+Result<std::string> RenderWithProgram(const RenderJob& job);
 
 } // namespace zevo
