@@ -13,11 +13,13 @@ namespace zevo {
 // Groups simulated for each chance baseline of the entropy concordance.
 inline constexpr int32_t kEntropyBaselineSamples = 20000;
 
-// The simulated groups come in this many blocks, block b from a std::mt19937_64 seeded with the
-// std::seed_seq {kEntropyBaselineSeed, b}; a group's coins are that generator's next words, read a byte at
-// a time from the low end, each expert taking ceil(L/8) bytes whose bits (lowest first) answer the pairs
-// in answer order (a set bit chooses the first object).
+// The simulated groups come in this many blocks. Block b draws from four streams of pcg-cpp's pcg64,
+// pcg64(kEntropyBaselineSeed, 4b + s) for s = 0..3, in rounds of one word from each stream in that
+// order; a group takes as many rounds as ceil(m·ceil(L/64)/4), its experts the words in turn, ceil(L/64)
+// each, whose bits (lowest first, word by word) answer the pairs in answer order (a set bit chooses the
+// first object). The bits past the last pair and the words past the last expert are not used.
 inline constexpr int32_t kEntropyBaselineBlocks = 8;
+inline constexpr int32_t kEntropyBaselineStreams = 4;
 inline constexpr uint64_t kEntropyBaselineSeed = 20121105;
 
 // The entropy concordance of `samples` simulated groups of m experts and n objects in which every expert

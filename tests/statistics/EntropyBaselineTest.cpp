@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <random>
+#include <pcg_random.hpp>
 #include <thread>
 
 #include "MeasuresFixture.h"
@@ -26,27 +26,28 @@ TEST(EntropyBaseline, SimulatesTheSameGroupsEveryTime) {
 // The simulation's groups decoded from the same coins and analysed by the report's own concordance.
 std::vector<double> SimulateThroughTheReport(int32_t m, int32_t n, int32_t samples) {
     const int32_t pairs = n * (n - 1) / 2;
+    const int32_t words = (pairs + 63) / 64; // an expert's words
+    const int32_t streams = kEntropyBaselineStreams;
     std::vector<double> values;
     for (int32_t block = 0; block < kEntropyBaselineBlocks; ++block) {
-        std::seed_seq seeds{kEntropyBaselineSeed, static_cast<uint64_t>(block)};
-        std::mt19937_64 random(seeds);
+        std::vector<pcg64> random;
+        for (int32_t s = 0; s < streams; ++s) {
+            random.emplace_back(kEntropyBaselineSeed, static_cast<uint64_t>(streams * block + s));
+        }
         const int64_t first = int64_t{samples} * block / kEntropyBaselineBlocks;
         const int64_t last = int64_t{samples} * (block + 1) / kEntropyBaselineBlocks;
         for (int64_t k = first; k < last; ++k) {
-            std::vector<uint32_t> bytes; // a group's bytes, whole words of the generator
-            const int32_t needed = m * ((pairs + 7) / 8);
-            while (static_cast<int32_t>(bytes.size()) < needed) {
-                const uint64_t word = random();
-                for (int b = 0; b < 8; ++b) {
-                    bytes.push_back(static_cast<uint32_t>((word >> (8 * b)) & 0xFFu));
-                }
+            // Whole rounds of a word from each stream; the words past the last expert are not used.
+            std::vector<uint64_t> coins;
+            while (static_cast<int32_t>(coins.size()) < m * words || coins.size() % streams != 0) {
+                coins.push_back(random[coins.size() % streams]());
             }
             std::vector<std::string> answers;
             for (int32_t e = 0; e < m; ++e) {
                 std::string a;
                 for (int32_t pair = 0; pair < pairs; ++pair) {
-                    const uint32_t byte = bytes[static_cast<std::size_t>(e * ((pairs + 7) / 8) + pair / 8)];
-                    a += (byte >> (pair % 8)) & 1u ? '1' : '0';
+                    const uint64_t word = coins[static_cast<std::size_t>(e * words + pair / 64)];
+                    a += (word >> (pair % 64)) & 1u ? '1' : '0';
                 }
                 answers.push_back(a);
             }
@@ -55,6 +56,20 @@ std::vector<double> SimulateThroughTheReport(int32_t m, int32_t n, int32_t sampl
     }
     std::sort(values.begin(), values.end());
     return values;
+}
+
+// The figures come from the generator's words alone: these values hold on every platform and for any
+// number of threads (the Windows build runs this test too).
+TEST(EntropyBaseline, GivesTheSameValuesOnEveryPlatform) {
+    const std::vector<double> w = SimulateEntropyConcordance(15, 15);
+    const EntropyBaselineFigures f = SummariseEntropyBaseline(w, 0.343);
+    ASSERT_EQ(w.size(), 20000u);
+    EXPECT_DOUBLE_EQ(w.front(), 0.30442082544344762);
+    EXPECT_DOUBLE_EQ(w[10000], 0.36470913585914644);
+    EXPECT_DOUBLE_EQ(w.back(), 0.43501176403689523);
+    EXPECT_DOUBLE_EQ(f.mean, 0.36496458682421867);
+    EXPECT_DOUBLE_EQ(f.quantile95, 0.39304950159511709);
+    EXPECT_EQ(f.atLeast, 18123);
 }
 
 TEST(EntropyBaseline, IsTheReportsConcordanceOfTheSimulatedGroups) {
