@@ -14,6 +14,13 @@
 #include <utility>
 #ifndef _WIN32
 #include <unistd.h>
+#else
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// windows.h names its own FormatMessage as a macro; ours is meant.
+#undef FormatMessage
 #endif
 
 #include <xlsxwriter.h>
@@ -214,11 +221,16 @@ public:
             path_ = pattern;
         }
 #else
+        // Made here too: CREATE_NEW fails where anything has the name already. (Asking first whether
+        // the name is free failed under Wine, whose status of a missing file is an error.)
         std::random_device random;
         for (int attempt = 0; attempt < 16 && path_.empty() && !error; ++attempt) {
-            fs::path candidate =
+            const fs::path candidate =
                 folder / ("zevo-pair-" + std::to_string(random()) + std::to_string(random()) + ".xlsx");
-            if (!fs::exists(fs::symlink_status(candidate, error)) && !error) {
+            const HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
+            if (handle != INVALID_HANDLE_VALUE) {
+                CloseHandle(handle);
                 path_ = candidate.string();
             }
         }

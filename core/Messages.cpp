@@ -12,6 +12,10 @@
 #include <locale.h>
 #endif
 
+#if defined(ZEVO_HAVE_CATALOGUE_TABLE)
+#include "core/MessagesCatalogue.inc"
+#endif
+
 namespace zevo {
 namespace {
 
@@ -66,6 +70,69 @@ std::optional<fs::path> CatalogueFolder(const fs::path& programFolder) {
 }
 #endif
 
+#if defined(ZEVO_HAVE_CATALOGUE_TABLE)
+// The catalogue compiled in: msgfmt's binary table (little-endian; magic, revision, the number of
+// messages, then the offsets of two tables of (length, offset) pairs: the messages sorted by their
+// bytes, and their translations in the same order). A plural message is "singular\0plural" with the
+// forms "form0\0form1\0form2".
+std::uint32_t CatalogueWord(std::size_t offset) {
+    std::uint32_t word = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        word |= static_cast<std::uint32_t>(kCatalogue[offset + k]) << (8 * k);
+    }
+    return word;
+}
+
+std::string_view CatalogueString(std::size_t table, std::size_t index) {
+    const std::size_t entry = CatalogueWord(table) + 8 * index;
+    const std::uint32_t length = CatalogueWord(entry);
+    const std::uint32_t offset = CatalogueWord(entry + 4);
+    return {reinterpret_cast<const char*>(kCatalogue) + offset, length};
+}
+
+// The translation of `message` (all forms, each ended by a zero byte inside the view but the last), or
+// nothing when the catalogue lacks it or leaves it untranslated.
+std::optional<std::string_view> CatalogueLookUp(const char* message) {
+    static_assert(sizeof(kCatalogue) >= 28, "the compiled catalogue is too short");
+    // The empty message keys the catalogue's header, which is no translation.
+    if (CatalogueWord(0) != 0x950412deU || *message == '\0') {
+        return std::nullopt;
+    }
+    std::size_t low = 0;
+    std::size_t high = CatalogueWord(8);
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        // The singular alone is the key: comparison stops at the zero byte that ends it.
+        const int order = std::strcmp(CatalogueString(12, middle).data(), message);
+        if (order == 0) {
+            const std::string_view translation = CatalogueString(16, middle);
+            return translation.empty() ? std::nullopt : std::optional(translation);
+        }
+        order < 0 ? low = middle + 1 : high = middle;
+    }
+    return std::nullopt;
+}
+
+// Russian has three plural forms: 1, 21, 31 ...; 2-4, 22-24 ...; and the rest (ru.po's Plural-Forms).
+std::size_t RussianPluralForm(std::uint64_t n) {
+    if (n % 10 == 1 && n % 100 != 11) {
+        return 0;
+    }
+    return n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1 : 2;
+}
+
+std::string_view PluralFormOf(std::string_view forms, std::size_t form) {
+    for (; form > 0; --form) {
+        const std::size_t end = forms.find('\0');
+        if (end == std::string_view::npos) {
+            return {};
+        }
+        forms.remove_prefix(end + 1);
+    }
+    return forms.substr(0, forms.find('\0'));
+}
+#endif
+
 // "ru", "ru_RU", "ru_RU.UTF-8", "ru@latin": the language part of a locale name is "ru".
 bool NamesRussian(std::string_view name) {
     const std::string_view language = name.substr(0, name.find_first_of("_.@"));
@@ -82,7 +149,7 @@ MessageLanguage MessageLanguageFromEnvironment() {
             return NamesRussian(value) ? MessageLanguage::Russian : MessageLanguage::English;
         }
     }
-    return MessageLanguage::English;
+    return SystemMessageLanguage();
 }
 
 void InitMessages(const fs::path& programFolder) {
@@ -105,8 +172,8 @@ void InitMessages([[maybe_unused]] const fs::path& programFolder, MessageLanguag
     } else {
         language = MessageLanguage::English;
     }
-#else
-    // Without gettext (a build for Windows without libintl) the messages stay English.
+#elif !defined(ZEVO_HAVE_CATALOGUE_TABLE)
+    // Without gettext and without the compiled-in catalogue (no msgfmt at build time) they stay English.
     language = MessageLanguage::English;
 #endif
     g_language.store(language);
@@ -121,6 +188,12 @@ std::string Translate(const char* message) {
     if (g_language.load() == MessageLanguage::Russian) {
         return LookUp([message] { return std::string(dgettext(kDomain, message)); });
     }
+#elif defined(ZEVO_HAVE_CATALOGUE_TABLE)
+    if (g_language.load() == MessageLanguage::Russian) {
+        if (const std::optional<std::string_view> translation = CatalogueLookUp(message)) {
+            return std::string(PluralFormOf(*translation, 0));
+        }
+    }
 #endif
     return message;
 }
@@ -129,6 +202,15 @@ std::string TranslatePlural(const char* singular, const char* plural, std::uint6
 #if defined(ZEVO_HAVE_GETTEXT)
     if (g_language.load() == MessageLanguage::Russian) {
         return LookUp([=] { return std::string(dngettext(kDomain, singular, plural, count)); });
+    }
+#elif defined(ZEVO_HAVE_CATALOGUE_TABLE)
+    if (g_language.load() == MessageLanguage::Russian) {
+        if (const std::optional<std::string_view> forms = CatalogueLookUp(singular)) {
+            const std::string_view form = PluralFormOf(*forms, RussianPluralForm(count));
+            if (!form.empty()) {
+                return std::string(form);
+            }
+        }
     }
 #endif
     return count == 1 ? singular : plural;

@@ -17,11 +17,16 @@ enum class MessageLanguage { English, Russian };
 
 // The language the environment asks for: Russian when the first of LC_ALL, LC_MESSAGES and LANG that
 // is set and not empty names a Russian locale ("ru", "ru_RU", "ru_RU.UTF-8", "ru_UA@..."), English
-// otherwise.
+// otherwise; where none is set, the system's language (SystemMessageLanguage).
 MessageLanguage MessageLanguageFromEnvironment();
 
+// The language of the user's system where the environment names no locale: on Windows the user's
+// display language (GetUserDefaultUILanguage, else the user's locale); English elsewhere.
+MessageLanguage SystemMessageLanguage();
+
 // Chooses the language of the messages and finds the catalogue for a program in `programFolder`: the
-// folder "locale" beside the program (the build), or the installed share/locale. Both programs call it
+// folder "locale" beside the program (the build), or the installed share/locale; a build without
+// gettext (Windows) has the catalogue compiled in and needs no folder. Both programs call it
 // first thing in main, before any thread starts; tests call it again to switch the language. For
 // Russian it sets LANGUAGE, which only gettext reads, and it changes no locale setting of the process,
 // so the report's numbers, dates and sorting stay as they were.

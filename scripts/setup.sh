@@ -19,9 +19,32 @@ zevo_need_packages() {
         sudo=(sudo)
     fi
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq || return 1
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null || return 1
+    zevo_apt_get "${sudo[@]}" update -qq || return 1
+    zevo_apt_get "${sudo[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
+}
+
+# zevo_apt_get [sudo] ARGUMENT...: apt-get, waiting (up to 15 minutes) while another install holds the
+# package manager's locks instead of failing at once: dpkg's lock through DPkg::Lock::Timeout, the
+# package lists' lock (apt-get update) by trying again.
+zevo_apt_get() {
+    local sudo=()
+    [ "${1:-}" = sudo ] && { sudo=(sudo); shift; }
+    local errors status waited=0
+    errors=$(mktemp)
+    while :; do
+        status=0
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@" 2>"$errors" ||
+            status=$?
+        if [ "$status" -ne 0 ] && grep -qE 'Could not get lock|Unable to lock' "$errors" && [ "$waited" -lt 900 ]; then
+            [ "$waited" -eq 0 ] && echo "Waiting for another package install to finish..." >&2
+            sleep 10
+            waited=$((waited + 10))
+            continue
+        fi
+        cat "$errors" >&2
+        rm -f "$errors"
+        return "$status"
+    done
 }
 
 # What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language;
@@ -37,31 +60,53 @@ zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base
 # with pandas and R, the PDFs with poppler-utils; strace, whose fault injection kills the programs at
 # the calls that put their files in place; and the browser that the pages of zevo-pair serve are tested
 # in (driven by the npm package playwright-core, which scripts/test installs from
-# tests/browser/package-lock.json).
+# tests/browser/package-lock.json, with Node.js: Debian's nodejs and npm where no node and npm are there).
 zevo_test_packages=(poppler-utils python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui python3-pandas
-    r-base-core strace chromium nodejs npm)
+    r-base-core strace chromium)
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    zevo_test_packages+=(nodejs npm)
+fi
 
 # What the Windows build (scripts/windows) needs: the MinGW-w64 cross compiler, GoogleTest's sources to
-# build for Windows, Wine to run the results, dpkg-source to unpack Debian source packages (the web
-# server's header-only library, whose binary package holds a build for Linux only) and curl to talk to
-# the Windows server under Wine.
-zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev curl)
+# build for Windows, and Wine to run the results; dpkg-source (dpkg-dev) to unpack Debian source packages
+# (the web server's header-only library, whose binary package holds a build for Linux only; Qt and
+# libxlsxwriter, built for the window); curl to talk to the Windows server under Wine; zlib for MinGW,
+# NSIS for the installer, Xvfb, xauth, x11-utils and ImageMagick for the window's screenshot under Wine,
+# and the readers the comparison with the Linux build uses.
+zevo_windows_packages=(g++-mingw-w64-x86-64-posix googletest wine64 dpkg-dev curl libz-mingw-w64-dev nsis xvfb
+    xauth x11-utils imagemagick python3-openpyxl poppler-utils)
+
+# zevo_source_entries APT_FOLDER: the system's own Debian sources as source entries (deb-src) in a private
+# apt configuration under APT_FOLDER (its sources.list and sources.list.d), so that apt-get source reaches
+# the archive the system already uses and the system's apt settings stay as they are.
+zevo_source_entries() {
+    local apt=$1
+    mkdir -p "$apt/sources.list.d"
+    rm -f "$apt/sources.list.d/"*.sources
+    : >"$apt/sources.list"
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >>"$apt/sources.list"
+    fi
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt/sources.list.d/$(basename "$file")"
+    done
+    for file in /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >>"$apt/sources.list"
+    done
+}
 
 # zevo_fetch_debian_source PACKAGE VERSION FOLDER: the Debian source package PACKAGE of VERSION, unpacked
-# with Debian's patches into FOLDER, fetched by apt-get through a configuration of its own (deb-src entries
-# for the release and its security updates) that leaves the system's apt settings alone.
+# with Debian's patches into FOLDER, fetched by apt-get through a configuration of its own (source entries
+# of the system's own Debian sources) that leaves the system's apt settings alone.
 zevo_fetch_debian_source() {
     local package=$1 version=$2 folder=$3
     local apt=$zevo_root/build/apt-sources
     mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/download"
-    local suite
-    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-    cat >"$apt/sources.list" <<SOURCES
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $suite-security main
-SOURCES
-    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    zevo_source_entries "$apt"
+    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1)
     apt-get "${options[@]}" -qq update || return 1
     (cd "$apt/download" && apt-get "${options[@]}" -qq source --download-only "$package=$version") || return 1
@@ -70,7 +115,8 @@ SOURCES
     dpkg-source -x "$apt/download/${package}_${version#*:}.dsc" "$folder" >/dev/null || return 1
 }
 
-zevo_jobs() { nproc 2>/dev/null || echo 2; }
+# ZEVO_JOBS caps the parallel jobs (on a shared machine); all cores otherwise.
+zevo_jobs() { [ -n "${ZEVO_JOBS:-}" ] && echo "$ZEVO_JOBS" || nproc 2>/dev/null || echo 2; }
 
 # What scripts/package needs beyond the build: cpack's dependency list (dpkg-shlibdeps, file), the
 # Debian build flags, and the checkers of the desktop entry, metadata, manual pages and package.

@@ -111,9 +111,9 @@ private:
 };
 
 // The window asks for MS Sans Serif, Arial, Courier New and Times New Roman by name; where they are not
-// installed (Linux), the Liberation fonts of the same metrics stand in, so the layout's sizes still fit.
+// installed (Linux; Wine), the Liberation fonts of the same metrics stand in, so the layout's sizes
+// still fit. Qt uses a substitute only for a family it lacks, so Windows' own faces win there.
 void InstallFontStandIns() {
-#ifndef _WIN32
     static const bool installed = [] {
         QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
         QFont::insertSubstitution("Arial", "Liberation Sans");
@@ -122,7 +122,6 @@ void InstallFontStandIns() {
         return true;
     }();
     (void)installed;
-#endif
 }
 
 QFont PixelFont(const char* family, int pixels, bool bold = false) {

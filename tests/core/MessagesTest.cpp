@@ -56,7 +56,7 @@ TEST(Messages, LanguageComesFromLcAllThenLcMessagesThenLang) {
         {{.lang = "en_US.UTF-8", .language = "ru"}, English}, // LANGUAGE does not choose
         {{.lang = "run_RU"}, English},
         {{.lang = "serbocroatian"}, English},
-        {{}, English},
+        {{}, SystemMessageLanguage()}, // English but on Windows, whose user may have Russian
     };
     for (const Case& c : cases) {
         const LocaleEnvironment environment(c.variables);
@@ -82,6 +82,9 @@ TEST_F(RussianMessages, ComeUnderARussianLocaleAndEnglishOtherwise) {
         const LocaleEnvironment russian(fixtures::RussianLocale);
         EXPECT_EQ(CurrentMessageLanguage(), MessageLanguage::Russian);
         EXPECT_EQ(Tr(message, "\"G\""), "\"G\": нет такого файла или папки.");
+        // A message the catalogue lacks stays as it is.
+        EXPECT_EQ(Tr("A message no catalogue has"), "A message no catalogue has");
+        EXPECT_EQ(TrN("{0} thing", "{0} things", 5, 5), "5 things");
     }
     for (const auto& variables : {fixtures::EnglishLocale, fixtures::NoLocale,
                                   LocaleEnvironment::Variables{.lang = "de_DE.UTF-8", .language = "ru"}}) {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -231,7 +232,8 @@ TEST_F(ChartMenuTest, ExportsTheWorkbookAndThePdf) {
     dialogs_.answers.push_back(TextOf(results / "G7.xlsx"));
     commands_->ExcelAction->trigger();
     EXPECT_TRUE(fixtures::ReadBytes(results / "G7.xlsx").starts_with("PK"));
-    EXPECT_TRUE(dialogs_.saveRequests.back().fileName.endsWith("Results/G7.xlsx"));
+    EXPECT_TRUE(
+        QDir::fromNativeSeparators(dialogs_.saveRequests.back().fileName).endsWith("Results/G7.xlsx"));
     dialogs_.answers.push_back(TextOf(results / "G7.pdf"));
     commands_->PdfAction->trigger();
     EXPECT_TRUE(fixtures::ReadBytes(results / "G7.pdf").starts_with("%PDF"));
@@ -265,13 +267,14 @@ TEST_F(ChartMenuTest, SavesTheReportAreaAsAnRtfDocument) {
     OpenTestGroup();
     ReportArea()->appendPlainText(QStringLiteral("Примечание: {правка} \\ эксперта"));
     const std::filesystem::path results = ProgramFolder() / "Results";
-    dialogs_.answers.push_back(TextOf(results / "G7 документ.rtf"));
+    dialogs_.answers.push_back(TextOf(results / u8"G7 документ.rtf"));
     ClickThroughMenu(commands_->RtfAction);
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors.back().toStdString();
     EXPECT_EQ(dialogs_.saveRequests.back().title, "Сохранить как документ RTF");
-    EXPECT_TRUE(dialogs_.saveRequests.back().fileName.endsWith("Results/G7 Pair (документ).rtf"));
+    EXPECT_TRUE(QDir::fromNativeSeparators(dialogs_.saveRequests.back().fileName)
+                    .endsWith("Results/G7 Pair (документ).rtf"));
     EXPECT_TRUE(dialogs_.saveRequests.back().confirmOverwrite);
-    const std::string rtf = fixtures::ReadBytes(results / "G7 документ.rtf");
+    const std::string rtf = fixtures::ReadBytes(results / u8"G7 документ.rtf");
     EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << rtf.substr(0, 80);
     // The edited line, its braces and backslash escaped, its letters as \uN with the Windows-1251 byte.
     EXPECT_NE(rtf.find("\\u1055\\'cf\\u1088\\'f0\\u1080\\'e8\\u1084\\'ec"), std::string::npos);

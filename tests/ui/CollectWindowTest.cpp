@@ -165,7 +165,7 @@ TEST_F(CollectWindow, NewGroupWritesItsFolderAndRefusesBadObjectLists) {
         EXPECT_EQ(messages_.errors.back(), message);
         EXPECT_TRUE(dialog->isVisible());
     }
-    EXPECT_FALSE(fs::exists(ProgramFolder() / "Groups" / "Напитки"));
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "Groups" / u8"Напитки"));
     dialog->edCode->setText("a/b");
     dialog->meObjects->setPlainText("Кофе\nЧай");
     dialog->bbCreateClick();
@@ -182,10 +182,10 @@ TEST_F(CollectWindow, NewGroupWritesItsFolderAndRefusesBadObjectLists) {
     const std::size_t errors = messages_.errors.size();
     dialog->bbCreateClick();
     EXPECT_EQ(messages_.errors.size(), errors);
-    EXPECT_EQ(fixtures::ReadBytes(ProgramFolder() / "Groups" / "Напитки" / "objects.txt"),
+    EXPECT_EQ(fixtures::ReadBytes(ProgramFolder() / "Groups" / u8"Напитки" / "objects.txt"),
               "Кофе\nЧай «Эрл Грей»\nКакао\nМорс из клюквы и брусники\n");
     EXPECT_EQ(form().StatusText(1),
-              "Группа создана в папке " + TextOf(ProgramFolder() / "Groups" / "Напитки"));
+              "Группа создана в папке " + TextOf(ProgramFolder() / "Groups" / u8"Напитки"));
     QApplication::processEvents();
     EXPECT_EQ(collect_->NewGroupDialog(), nullptr);
     // A second group of the same code is refused.
@@ -263,7 +263,7 @@ TEST_F(CollectWindow, TheQuestionnaireDrivenByKeysWritesTheAnswersGiven) {
     EXPECT_FALSE(q->bbReanswer->isVisibleTo(q));
 
     q->bbSaveClick();
-    const fs::path file = folder / "Иванов И.И.Pair.cry";
+    const fs::path file = folder / u8"Иванов И.И.Pair.cry";
     ASSERT_EQ(q->SavedFile(), file);
     EXPECT_EQ(ReadBack(file), (ExpertRow{"Иванов И.И.", 17, "12.11.2012", wanted}));
     EXPECT_EQ(lastText_.Line(4), "Анкета эксперта");
@@ -300,7 +300,7 @@ TEST_F(CollectWindow, TiesAllowedByTheNewGroupAreAnsweredAndWritten) {
     EXPECT_TRUE(dialog->cbTies->isChecked());
     Screenshot(dialog, "new-group-ties");
     dialog->bbCreateClick();
-    const fs::path folder = ProgramFolder() / "Groups" / "Напитки";
+    const fs::path folder = ProgramFolder() / "Groups" / u8"Напитки";
     EXPECT_EQ(fixtures::ReadBytes(folder / "options.txt"), "ties: allowed\n");
     QApplication::processEvents();
 
@@ -342,7 +342,7 @@ TEST_F(CollectWindow, TiesAllowedByTheNewGroupAreAnsweredAndWritten) {
     }
     Screenshot(q, "questionnaire-ties-summary");
     q->bbSaveClick();
-    const fs::path file = folder / "Петрова А.Pair.cry";
+    const fs::path file = folder / u8"Петрова А.Pair.cry";
     ASSERT_EQ(q->SavedFile(), file);
 
     LineBuffer buffer;
@@ -382,7 +382,7 @@ TEST_F(CollectWindow, WithoutTheChoiceThereIsNoTieButton) {
 
 TEST_F(CollectWindow, AsksBeforeReplacingAFileAndBeforeDiscardingAnswers) {
     const fs::path folder = MakeGroup();
-    const fs::path file = folder / "ПетровPair.cry";
+    const fs::path file = folder / u8"ПетровPair.cry";
     LineBuffer buffer;
     ASSERT_TRUE(
         SaveAnswerFile(buffer, file, CipherKey(), {ExpertRow{"Петров", 1, "", "111111"}, Drinks, "", ""})
@@ -422,7 +422,7 @@ TEST_F(CollectWindow, AsksBeforeReplacingAFileAndBeforeDiscardingAnswers) {
     q->reject();
     QApplication::processEvents();
     EXPECT_EQ(collect_->Questionnaire(), nullptr);
-    EXPECT_FALSE(fs::exists(folder / "СидоровPair.cry"));
+    EXPECT_FALSE(fs::exists(folder / u8"СидоровPair.cry"));
 }
 
 TEST_F(CollectWindow, FifteenObjectsGiveAHundredAndFivePairs) {
@@ -534,7 +534,7 @@ TEST_F(CollectWindow, APaperFormIsTypedInInItsPrintedOrder) {
     }
     EXPECT_EQ(q->Answers(), expected);
     q->bbSaveClick();
-    EXPECT_EQ(ReadBack(folder / "ОрловаPair.cry"), (ExpertRow{"Орлова", 3, "12.11.2012", expected}));
+    EXPECT_EQ(ReadBack(folder / u8"ОрловаPair.cry"), (ExpertRow{"Орлова", 3, "12.11.2012", expected}));
     EXPECT_EQ(lastText_.Line(4), "Бланк");
     EXPECT_EQ(lastText_.Line(5), FormatFormNumber(number));
 }
@@ -569,12 +569,12 @@ TEST_F(CollectWindow, APaperFormWithTiesHasAThirdBox) {
 }
 
 TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
-    const fs::path csv = ProgramFolder() / "Data" / "Опрос.csv";
+    const fs::path csv = ProgramFolder() / "Data" / u8"Опрос.csv";
     fixtures::WriteBytes(
         csv, "эксперт;код;дата;первый;второй;победитель\r\n"
              "Иванов;17;05.11.2012;A;B;A\r\nИванов;17;05.11.2012;A;C;C\r\nИванов;17;05.11.2012;B;C;B\r\n"
              "Петров;;;B;A;A\r\nПетров;;;C;A;C\r\nПетров;;;C;B;C\r\n");
-    const fs::path folder = ProgramFolder() / "Groups" / "Опрос 1";
+    const fs::path folder = ProgramFolder() / "Groups" / u8"Опрос 1";
     dialogs_.answers = {TextOf(csv)};
     questions_.texts = {"Опрос 1"};
     collect_->mmImportCsvClick();
@@ -595,7 +595,7 @@ TEST_F(CollectWindow, ImportOpensTheNewGroupAndExportWritesItsCsv) {
     EXPECT_EQ(messages_.errors.back(), "В коде группы «a:b» есть знак, недопустимый в имени папки: «:».");
 
     // Export writes the group the window holds, without asking which.
-    const fs::path out = ProgramFolder() / "Results" / "Опрос 1.csv";
+    const fs::path out = ProgramFolder() / "Results" / u8"Опрос 1.csv";
     const std::size_t opens = dialogs_.openRequests.size();
     dialogs_.answers = {TextOf(out)};
     collect_->mmExportCsvClick();

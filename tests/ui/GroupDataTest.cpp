@@ -2,8 +2,11 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <QAction>
 #include <QGroupBox>
@@ -71,8 +74,8 @@ TEST_F(GroupDataWindow, SaveAndLoadKeepTheGroupButNotTheCodes) {
     EXPECT_EQ(dialogs_.saveRequests.back().filter, "RTF-файлы (*.rtf)|*.rtf");
 
     RecreateWindow();
-    std::filesystem::rename(file, ProgramFolder() / "Data" / "Копия.cry");
-    LoadData(ProgramFolder() / "Data" / "Копия.cry");
+    std::filesystem::rename(file, ProgramFolder() / "Data" / u8"Копия.cry");
+    LoadData(ProgramFolder() / "Data" / u8"Копия.cry");
 
     ASSERT_TRUE(messages_.errors.empty()) << messages_.errors[0].toStdString();
     // The report area stays empty until F9, and says so.
@@ -241,7 +244,9 @@ TEST_F(GroupDataWindow, CancelledDialogsChangeNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(ProgramFolder() / "Data"));
 }
 
-// A write that fails for any user, root included: the file may grow no larger than a few bytes.
+#ifndef _WIN32
+// A write that fails for any user, root included: the file may grow no larger than a few bytes (POSIX
+// only: Windows has no such limit, so there only the first failure below is tried).
 class FileSizeLimit {
 public:
     FileSizeLimit() {
@@ -260,6 +265,7 @@ private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
+#endif
 
 TEST_F(GroupDataWindow, SaveThatFailsSaysWhichFileAndKeepsTheEarlierOne) {
     OpenThroughDialog(WriteTestGroup("G7") / "A2Pair.cry");
@@ -269,16 +275,22 @@ TEST_F(GroupDataWindow, SaveThatFailsSaysWhichFileAndKeepsTheEarlierOne) {
     fixtures::WriteBytes(notAFolder, "x");
 
     SaveDataAs("earlier.txt/G7.cry");
+#ifndef _WIN32
     {
         const FileSizeLimit limit;
         SaveDataAs("G7.cry");
     }
-
     ASSERT_EQ(messages_.errors.size(), 2u);
-    EXPECT_NE(messages_.errors[0].toStdString().find((notAFolder / "G7.cry").string()), std::string::npos)
-        << messages_.errors[0].toStdString();
     EXPECT_NE(messages_.errors[1].toStdString().find(earlier.string()), std::string::npos)
         << messages_.errors[1].toStdString();
+#else
+    ASSERT_EQ(messages_.errors.size(), 1u);
+#endif
+    // The name as typed, "/" and all (on Windows the folders before it end in "\\").
+    EXPECT_NE(
+        messages_.errors[0].toStdString().find((ProgramFolder() / "Data" / "earlier.txt/G7.cry").string()),
+        std::string::npos)
+        << messages_.errors[0].toStdString();
     EXPECT_EQ(fixtures::ReadBytes(earlier), "earlier");
     EXPECT_EQ(fixtures::ReadBytes(notAFolder), "x");
 }

@@ -24,6 +24,15 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef _WIN32
+    // On Windows the offscreen platform reads the font files of one folder, Qt's own by default, which
+    // this Qt does not ship: the system's, as the drawing program does.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
+        if (const QByteArray windows = qgetenv("WINDIR"); !windows.isEmpty()) {
+            qputenv("QT_QPA_FONTDIR", windows + "\\Fonts");
+        }
+    }
+#endif
     previousHandler = qInstallMessageHandler(QuietMessages);
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
