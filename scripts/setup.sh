@@ -50,11 +50,11 @@ zevo_apt_get() {
 # What building the programs needs (qt6-translations-l10n: the texts of Qt's dialogs in the user's language;
 # gettext: msgfmt compiles the programs' Russian messages, xgettext and msgmerge extract and check them;
 # pkg-config finds libxlsxwriter, whose link line names zlib without its package depending on zlib1g-dev;
-# libcpp-httplib-dev: the web server of zevo-pair serve; libopenblas-dev: LAPACK for the dense steps of
-# zevo-pair scale on large sets; libpcg-cpp-dev: the chance baseline's random number generator).
+# libcpp-httplib-dev: the web server of zevo-pair serve; libeigen3-dev: the dense steps of zevo-pair scale,
+# header-only, for the Windows build too; libpcg-cpp-dev: the chance baseline's random number generator).
 zevo_build_packages=(cmake g++ ninja-build libicu-dev libboost-math-dev qt6-base-dev qt6-translations-l10n
     fonts-liberation2 nlohmann-json3-dev libxlsxwriter-dev pkg-config zlib1g-dev gettext libcpp-httplib-dev
-    libopenblas-dev libpcg-cpp-dev)
+    libeigen3-dev libpcg-cpp-dev)
 # What the tests of the exports read the files back with (besides GoogleTest and Google Benchmark): the
 # workbook with openpyxl and LibreOffice Calc, the RTF report with LibreOffice Writer, the result tables
 # with pandas and R, the PDFs with poppler-utils; strace, whose fault injection kills the programs at

@@ -24,7 +24,7 @@ private:
 
 // Cholesky's factorisation of a symmetric positive definite matrix, in place: the lower triangle becomes
 // L with A = L L^T (the upper part is left as it was). False when the matrix is not positive definite.
-// With LAPACK where the build has it (the dense steps of a 2,000-object fit), else a plain loop.
+// Over Eigen, blocked; from a few hundred rows on the blocks are shared among a few threads.
 bool CholeskyInPlace(SquareMatrix& a);
 
 // Solves L L^T x = b with the factor.

@@ -199,7 +199,8 @@ TEST_F(ServeProcess, ARequestInFlightIsAnsweredBeforeTheServerStops) {
         answered = std::chrono::steady_clock::now();
         status = response ? response->status : -1;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Short: with no BLAS library to load and start, the statistics are over sooner than 100 ms.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto stopped = std::chrono::steady_clock::now();
     EXPECT_EQ(server.Stop(SIGTERM), 0);
     slow.join();

@@ -26,7 +26,7 @@ def check(ok, what):
 
 
 def run(args, timeout=600, **kwargs):
-    env = dict(os.environ, LC_ALL="C", LANG="C", ASAN_OPTIONS="detect_leaks=0", OPENBLAS_NUM_THREADS="1")
+    env = dict(os.environ, LC_ALL="C", LANG="C", ASAN_OPTIONS="detect_leaks=0")
     return subprocess.run(args, capture_output=True, timeout=timeout, env=env, **kwargs)
 
 
@@ -98,8 +98,6 @@ def batch(work):
     for when in ("1", "2+"):
         out = tempfile.mkdtemp(dir=work)
         # No thread after the first (or none at all) can start: the batch goes on with the ones it has.
-        # OpenBLAS, which the statistics link, starts threads of its own when it loads and gives up when
-        # they fail; with one thread it starts none, and the failures reach the batch's.
         done = run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject=clone,clone3:error=EAGAIN:when={when}",
                     ZEVO, "report"] + groups + ["--output-dir", out, "--jobs", "4"])
         what = f"a batch whose thread #{when} cannot start"
