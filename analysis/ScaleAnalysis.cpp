@@ -42,18 +42,6 @@ std::string NameList(const std::vector<std::string>& names, const std::vector<in
     return list;
 }
 
-const char* ModelOption(JudgementModel model) {
-    switch (model) {
-    case JudgementModel::BradleyTerry:
-        return "bt";
-    case JudgementModel::Davidson:
-        return "davidson";
-    case JudgementModel::ThurstoneMosteller:
-        return "tm";
-    }
-    return "bt";
-}
-
 Status CheckModelApplies(const JudgementSet& set, const JudgementTallies& tallies, JudgementModel model,
                          const std::string& source) {
     const std::vector<std::vector<int32_t>> components = ComparisonComponents(tallies);
@@ -202,6 +190,18 @@ void FillFitFigures(const JudgementSet& set, ScaleResults& results) {
 
 } // namespace
 
+const char* JudgementModelName(JudgementModel model) {
+    switch (model) {
+    case JudgementModel::BradleyTerry:
+        return "bt";
+    case JudgementModel::Davidson:
+        return "davidson";
+    case JudgementModel::ThurstoneMosteller:
+        return "tm";
+    }
+    return "bt";
+}
+
 Result<JudgementSet> ReadJudgementsAt(const fs::path& path, const CipherKey& key,
                                       const LocaleServices& locale, LineBuffer& buffer) {
     if (Status exists = CheckPathExists(path); !exists) {
@@ -274,7 +274,7 @@ Result<ScaleResults> ComputeScale(const JudgementSet& set, std::optional<Judgeme
     std::optional<JudgementFit> fit =
         complete ? FitOfCompleteGroup(set, results.design.objects) : FitJudgementModel(tallies, chosen);
     if (!fit) {
-        return Error{Tr("{0}: the fit of the model {1} did not converge.", source, ModelOption(chosen))};
+        return Error{Tr("{0}: the fit of the model {1} did not converge.", source, JudgementModelName(chosen))};
     }
     results.fit = std::move(fit).value();
     FillConsistency(set, results);

@@ -65,6 +65,9 @@ Result<JudgementSet> ReadJudgementsAt(const std::filesystem::path& path, const C
 // The sums over the experts per pair, i < j.
 JudgementTallies TallyJudgements(const JudgementSet& set);
 
+// The model's name as --model takes it and the JSON's "model" writes it: "bt", "davidson" or "tm".
+const char* JudgementModelName(JudgementModel model);
+
 // Fits `model`, or by default Davidson's when there is a tie and Bradley-Terry otherwise. Refused, with
 // the objects named: judgements whose pairs fall apart (no common scale), Davidson's model on judgements
 // without a tie, Davidson's model where its estimate does not exist. `source` begins the messages.

@@ -11,18 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* ModelKey(JudgementModel model) {
-    switch (model) {
-    case JudgementModel::BradleyTerry:
-        return "bt";
-    case JudgementModel::Davidson:
-        return "davidson";
-    case JudgementModel::ThurstoneMosteller:
-        return "tm";
-    }
-    return "bt";
-}
-
 const char* ModelTitle(JudgementModel model) {
     switch (model) {
     case JudgementModel::BradleyTerry:
@@ -247,7 +235,7 @@ std::string ScaleJson(const ScaleResults& r) {
     const ScaleDesign& d = r.design;
     Json json = Json::object();
     json["format"] = "zevo-pair-scale/1";
-    json["model"] = ModelKey(fit.model);
+    json["model"] = JudgementModelName(fit.model);
     json["method"] = fit.method == FitMethod::MaximumLikelihood ? "maximum-likelihood" : "bias-reduced";
     json["design"] = {{"objects", d.objects},
                       {"experts", d.experts},
