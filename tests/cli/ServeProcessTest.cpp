@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -83,9 +85,10 @@ public:
 
     // The exit status after a signal; -1 when it was killed by it.
     int Stop(int signal) {
-        kill(pid_, signal);
+        Signal(signal);
         return Wait();
     }
+    void Signal(int signal) { kill(pid_, signal); }
     int Wait() {
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -190,22 +193,37 @@ TEST_F(ServeProcess, PrintsOneLineLogsWithoutTokensAndStopsCleanly) {
 
 TEST_F(ServeProcess, ARequestInFlightIsAnsweredBeforeTheServerStops) {
     ServerProcess server(root.path());
-    httplib::Client client = server.Client();
-    // The significance tests of 15 experts take a while: the stop arrives while they run.
-    std::optional<int> status;
-    std::chrono::steady_clock::time_point answered;
-    std::thread slow([&] {
-        const auto response = client.Get("/api/groups/Energy15/results?statistics=1&outlier=2,5");
-        answered = std::chrono::steady_clock::now();
-        status = response ? response->status : -1;
-    });
-    // Short: with no BLAS library to load and start, the statistics are over sooner than 100 ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const auto stopped = std::chrono::steady_clock::now();
-    EXPECT_EQ(server.Stop(SIGTERM), 0);
-    slow.join();
-    EXPECT_EQ(status, 200);
-    EXPECT_GT(answered, stopped) << "the request was over before the stop: it proves nothing";
+    // A request whose body is still on its way when the stop arrives: the server has its head and waits
+    // for the rest, however busy the machine is, so the stop surely falls inside the request.
+    const std::string body = R"({"code": "Flight", "objects": ["A", "B", "C"]})";
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const auto sendAll = [socket](const std::string& bytes) {
+        return send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    };
+    const std::string head = "POST /api/groups HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                             "\r\nAuthorization: Bearer " + server.token() +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+    ASSERT_TRUE(sendAll(head + body.substr(0, 10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(sendAll(body.substr(10)));
+    std::string response;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(socket, buffer, sizeof buffer, 0)) > 0;) {
+        response.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(socket);
+    EXPECT_TRUE(response.starts_with("HTTP/1.1 201")) << response;
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_TRUE(fs::is_directory(root.path() / "Groups" / "Flight"));
 }
 
 TEST_F(ServeProcess, SigintStopsItAndAnAddressInUseIsRefused) {
