@@ -978,6 +978,9 @@ int Invocation::Scale(const Options& options) {
         request.output = *output;
     }
     const auto locale = CreateLocaleServices(environment_.localeId, environment_.fixedTime);
+    if (Status checked = CheckGroupBeforeReading(options, PathFromUtf8(request.path), *locale); !checked) {
+        return Refused(checked.error());
+    }
     return RunScaleCommand(request, key_, *locale, out_, err_);
 }
 

@@ -66,17 +66,6 @@ Result<ScaleFormat> ParseScaleFormat(const std::string& text) {
 int RunScaleCommand(const ScaleRequest& request, const CipherKey& key, const LocaleServices& locale,
                     std::ostream& out, std::ostream& err) {
     const std::filesystem::path path = PathFromUtf8(request.path);
-    if (request.output) {
-        std::vector<std::filesystem::path> inputs{path};
-        if (const std::optional<std::filesystem::path> folder = GroupFolderOf(path)) {
-            if (auto files = ListAnswerFiles(*folder, locale, MaxJudgingExperts)) {
-                inputs = std::move(files).value();
-            }
-        }
-        if (Status distinct = CheckOutputIsNotInput(PathFromUtf8(*request.output), inputs); !distinct) {
-            return Refuse(err, distinct.error());
-        }
-    }
     LineBuffer buffer;
     Result<JudgementSet> set = ReadJudgementsAt(path, key, locale, buffer);
     if (!set) {

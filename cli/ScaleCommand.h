@@ -26,8 +26,9 @@ struct ScaleRequest {
 Result<JudgementModel> ParseScaleModel(const std::string& text);
 Result<ScaleFormat> ParseScaleFormat(const std::string& text);
 
-// Runs the command; returns 0 on success, 1 when the input is refused (the message on `err`, nothing
-// written).
+// Runs the command, after the command line's checks before reading (the path exists, the output is no
+// file that is read and no answer file of the group read); returns 0 on success, 1 when the input is
+// refused (the message on `err`, nothing written).
 int RunScaleCommand(const ScaleRequest& request, const CipherKey& key, const LocaleServices& locale,
                     std::ostream& out, std::ostream& err);
 

@@ -463,6 +463,7 @@ TEST_F(CliTest, AnOutputThatWouldBeANewAnswerFileOfTheGroupReadIsRefused) {
         {"report", (group / "bPair.cry").string(), "--output", (group / "." / "NEWPAIR.CRY").string()},
         {"report", group.string(), "--format", "json", "--output", (group / "nPair.cry").string()},
         {"export", group.string(), "--output", (group / "ePair.cry").string()},
+        {"scale", group.string(), "--format", "json", "--output", (group / "sPair.cry").string()},
     };
     for (const std::vector<std::string>& call : calls) {
         const Outcome o = Run(call);
