@@ -7,6 +7,7 @@
 
 #include "core/Messages.h"
 #include "core/Text.h"
+#include "files/AnswerFileLayout.h"
 #include "files/FileIO.h"
 #include "files/Judgements.h"
 #include "files/StagedFolder.h"
@@ -15,15 +16,6 @@ namespace zevo {
 namespace {
 
 constexpr std::string_view AnswerFileSuffix = "pair.cry";
-
-constexpr int64_t DateLine = 0;
-constexpr int64_t CodeLine = 1;
-constexpr int64_t NameLine = 2;
-constexpr int64_t QuestionOrderLine = 5;
-constexpr int64_t ExtendedFormLine = 6;
-constexpr int64_t ObjectCountLine = 9;
-constexpr int64_t AnswerLengthLine = 10;
-constexpr int64_t FirstObjectLine = 11;
 
 Error InFile(const std::filesystem::path& file, const Error& error) {
     return Error{DisplayPath(file) + ": " + error.message};
@@ -108,25 +100,25 @@ Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, con
     if (Status deciphered = DecipherLineBuffer(buffer, key); !deciphered) {
         return InFile(file, deciphered.error());
     }
-    row.name = buffer.Line(NameLine);
+    row.name = buffer.Line(AnswerNameLine);
     if (nameRead) {
         nameRead(row);
     }
-    if (IsExtendedAnswerFile(buffer) && buffer.Line(ExtendedFormLine) == ExtendedJudgementsLine) {
+    if (IsExtendedAnswerFile(buffer) && buffer.Line(AnswerFormLine) == ExtendedJudgementsLine) {
         return Error{Tr("{0}: the answers hold ties (\"=\") or pairs not asked (\"-\"), line 6 \"{1}\"; "
                         "this analysis needs every pair answered with 0 or 1. Use zevo-pair scale for such "
                         "judgements.",
                         DisplayPath(file), ExtendedJudgementsLine)};
     }
     const Result<int32_t> objectCount =
-        ReadIntegerLine(buffer, ObjectCountLine, file, Tr("the number of objects"));
+        ReadIntegerLine(buffer, AnswerObjectCountLine, file, Tr("the number of objects"));
     if (!objectCount) {
         return objectCount.error();
     }
     // In 64 bits a huge or negative count just points past the end or before the start: no answers.
-    row.answers = buffer.Line(FirstObjectLine + int64_t{objectCount.value()});
-    row.assessmentDate = buffer.Line(DateLine);
-    const Result<int32_t> code = ReadIntegerLine(buffer, CodeLine, file, Tr("the expert's code"));
+    row.answers = buffer.Line(AnswerFirstObjectLine + int64_t{objectCount.value()});
+    row.assessmentDate = buffer.Line(AnswerDateLine);
+    const Result<int32_t> code = ReadIntegerLine(buffer, AnswerCodeLine, file, Tr("the expert's code"));
     if (!code) {
         return code.error();
     }
@@ -136,13 +128,13 @@ Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, con
 
 Result<GroupObjects> ReadGroupObjects(const LineBuffer& buffer, const std::filesystem::path& lastFile) {
     GroupObjects objects;
-    const Result<int32_t> n = ReadIntegerLine(buffer, ObjectCountLine, lastFile, Tr("the number of objects"));
+    const Result<int32_t> n = ReadIntegerLine(buffer, AnswerObjectCountLine, lastFile, Tr("the number of objects"));
     if (!n) {
         return n.error();
     }
     if (n.value() < 1 || n.value() > MaxObjects) {
         return Error{Tr("{0}, line {1} (the number of objects): \"{2}\" is not between 1 and {3}.",
-                        DisplayPath(lastFile), ObjectCountLine, QuoteForMessage(buffer.Line(ObjectCountLine)),
+                        DisplayPath(lastFile), AnswerObjectCountLine, QuoteForMessage(buffer.Line(AnswerObjectCountLine)),
                         MaxObjects)};
     }
     objects.n = n.value();
@@ -153,7 +145,7 @@ Result<GroupObjects> ReadGroupObjects(const LineBuffer& buffer, const std::files
     objects.L = L.value();
     objects.objectNames.reserve(static_cast<std::size_t>(objects.n));
     for (int64_t k = 0; k < objects.n; ++k) {
-        objects.objectNames.push_back(buffer.Line(FirstObjectLine + k));
+        objects.objectNames.push_back(buffer.Line(AnswerFirstObjectLine + k));
     }
     return objects;
 }
@@ -209,7 +201,7 @@ Result<OpenedGroup> OpenGroupFolder(const std::filesystem::path& folder, const C
         if (!read) {
             return read.error();
         }
-        group.questionOrders.push_back(buffer.Line(QuestionOrderLine));
+        group.questionOrders.push_back(buffer.Line(AnswerQuestionOrderLine));
     }
     Result<GroupObjects> objects = ReadGroupObjects(buffer, files.value().back());
     if (!objects) {

@@ -6,19 +6,12 @@
 #include "core/Messages.h"
 #include "core/Text.h"
 #include "files/AnswerFiles.h"
+#include "files/AnswerFileLayout.h"
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
 
 namespace zevo {
 namespace {
-
-constexpr int64_t DateLine = 0;
-constexpr int64_t CodeLine = 1;
-constexpr int64_t NameLine = 2;
-constexpr int64_t ProgramLineIndex = 3;
-constexpr int64_t ExtendedFormLine = 6;
-constexpr int64_t ObjectCountLine = 9;
-constexpr int64_t FirstObjectLine = 11;
 
 constexpr std::string_view ProgramPrefix = "ZEVO-Pair ";
 constexpr std::string_view JudgementsPrefix = "judgements:";
@@ -49,8 +42,8 @@ int64_t PairCount(int64_t n) {
 } // namespace
 
 bool IsExtendedAnswerFile(const LineBuffer& buffer) {
-    return buffer.Line(ProgramLineIndex).starts_with(ProgramPrefix) &&
-           buffer.Line(ExtendedFormLine).starts_with(JudgementsPrefix);
+    return buffer.Line(AnswerProgramLine).starts_with(ProgramPrefix) &&
+           buffer.Line(AnswerFormLine).starts_with(JudgementsPrefix);
 }
 
 bool NeedsExtendedForm(std::string_view answers) {
@@ -123,30 +116,30 @@ Result<JudgementSet> ReadJudgementFolder(const std::filesystem::path& folder, co
             return Error{DisplayPath(file) + ": " + deciphered.error().message};
         }
         const bool extended = IsExtendedAnswerFile(buffer);
-        if (extended && buffer.Line(ExtendedFormLine) != ExtendedJudgementsLine) {
+        if (extended && buffer.Line(AnswerFormLine) != ExtendedJudgementsLine) {
             return Error{Tr("{0}, line 6: {1} is no form of judgements this program reads; it reads \"{2}\".",
-                            DisplayPath(file), Quoted(buffer.Line(ExtendedFormLine)),
+                            DisplayPath(file), Quoted(buffer.Line(AnswerFormLine)),
                             ExtendedJudgementsLine)};
         }
-        const Result<int32_t> n = ReadIntegerLine(buffer, ObjectCountLine, file, Tr("the number of objects"));
+        const Result<int32_t> n = ReadIntegerLine(buffer, AnswerObjectCountLine, file, Tr("the number of objects"));
         if (!n) {
             return n.error();
         }
         const int32_t limit = extended ? MaxJudgedObjects : MaxObjects;
         if (n.value() < 2 || n.value() > limit) {
             return Error{Tr("{0}, line {1} (the number of objects): \"{2}\" is not between 2 and {3}.",
-                            DisplayPath(file), ObjectCountLine, QuoteForMessage(buffer.Line(ObjectCountLine)),
+                            DisplayPath(file), AnswerObjectCountLine, QuoteForMessage(buffer.Line(AnswerObjectCountLine)),
                             limit)};
         }
-        const Result<int32_t> code = ReadIntegerLine(buffer, CodeLine, file, Tr("the expert's code"));
+        const Result<int32_t> code = ReadIntegerLine(buffer, AnswerCodeLine, file, Tr("the expert's code"));
         if (!code) {
             return code.error();
         }
-        set.experts.push_back(JudgingExpert{buffer.Line(NameLine), code.value(), buffer.Line(DateLine)});
-        answers.push_back(Read{buffer.Line(FirstObjectLine + n.value()), extended});
+        set.experts.push_back(JudgingExpert{buffer.Line(AnswerNameLine), code.value(), buffer.Line(AnswerDateLine)});
+        answers.push_back(Read{buffer.Line(AnswerFirstObjectLine + n.value()), extended});
         if (&file == &files->back()) {
             for (int64_t k = 0; k < n.value(); ++k) {
-                set.objectNames.push_back(buffer.Line(FirstObjectLine + k));
+                set.objectNames.push_back(buffer.Line(AnswerFirstObjectLine + k));
             }
         }
     }
