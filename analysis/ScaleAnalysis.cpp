@@ -182,7 +182,8 @@ void FillFitFigures(const JudgementSet& set, ScaleResults& results) {
     const ScaleLink link =
         fit.model == JudgementModel::ThurstoneMosteller ? ScaleLink::Probit : ScaleLink::Logit;
     results.expertFit = ComputeExpertResiduals(scored, m, fit.abilities, link);
-    results.differences = ComputeDifferences(fit.abilities, fit.covariance);
+    // The scale's outputs show which pairs are told apart, not the tests' matrices.
+    results.differences = ComputeDifferences(fit.abilities, fit.covariance, 0.05, DifferenceDetail::Signs);
     results.reliability = ComputeReliability(scored, m, fit.abilities, fit.covariance);
     results.reliability.splitHalf.reset();
     results.reliability.splits = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "statistics/Distributions.h"
 
@@ -12,26 +13,77 @@ template <typename T> std::vector<std::vector<std::optional<T>>> Square(std::siz
     return std::vector<std::vector<std::optional<T>>>(n, std::vector<std::optional<T>>(n));
 }
 
-// Holm's adjustment of the unordered pairs' p-values, written into both cells of each pair.
-void AdjustByHolm(DifferenceFigures& d) {
-    const std::size_t n = d.pValues.size();
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i + 1; j < n; ++j) {
-            pairs.emplace_back(i, j);
+// The pairs i < j row by row, with each one's z and two-sided p-value.
+struct PairTests {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::vector<double> z;
+    std::vector<double> p;
+};
+
+// The Wald test of object i against j: z, and the two-sided p-value.
+std::pair<double, double> TestPair(std::span<const double> abilities, const std::vector<std::vector<double>>& v,
+                                   std::size_t i, std::size_t j) {
+    const double variance = v[i][i] + v[j][j] - 2 * v[i][j];
+    const double z = variance > 0 ? (abilities[i] - abilities[j]) / std::sqrt(variance) : 0.0;
+    return {z, std::min(1.0, 2 * NormalUpperTail(std::fabs(z)))};
+}
+
+PairTests TestPairs(std::span<const double> abilities, const std::vector<std::vector<double>>& v) {
+    const auto n = static_cast<int32_t>(abilities.size());
+    PairTests t;
+    const std::size_t count = static_cast<std::size_t>(n) * (n - 1) / 2;
+    t.pairs.reserve(count);
+    t.z.reserve(count);
+    t.p.reserve(count);
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = i + 1; j < n; ++j) {
+            const auto [z, p] = TestPair(abilities, v, i, j);
+            t.pairs.emplace_back(i, j);
+            t.z.push_back(z);
+            t.p.push_back(p);
         }
     }
-    // The p-values beside their pairs' positions, sorted by value and, among equal values, by position:
-    // the order of a stable sort, without reaching into the matrix on every comparison (millions of
-    // pairs for a large scale).
-    std::vector<std::pair<double, std::size_t>> order(pairs.size());
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        order[k] = {*d.pValues[pairs[k].first][pairs[k].second], k};
+    return t;
+}
+
+// Holm's step-down at level alpha over the m p-values sorted up, p_(1) <= ... <= p_(m): p_(k) is
+// rejected, with all before it, while (m - k + 1) p_(k) < alpha. The pairs told apart are exactly those
+// with a p-value below the first p_(k) that is not rejected (an equal one before it would not be either).
+// A p-value below alpha / m is rejected at any rank and one of alpha or more at none, so only those in
+// between need sorting, after the count of those below. Returns the bound: alpha when every p-value
+// below alpha is rejected.
+double HolmBound(const std::vector<double>& p, double alpha) {
+    const std::size_t m = p.size();
+    std::size_t rank = 0;
+    std::vector<double> between;
+    for (const double x : p) {
+        if (static_cast<double>(m) * x < alpha) {
+            ++rank;
+        } else if (x < alpha) {
+            between.push_back(x);
+        }
+    }
+    std::sort(between.begin(), between.end());
+    for (const double x : between) {
+        if (static_cast<double>(m - rank) * x >= alpha) {
+            return x;
+        }
+        ++rank;
+    }
+    return alpha;
+}
+
+// Holm's adjusted p-values, written into both cells of each pair: the running maximum of
+// min(1, (m - k + 1) p_(k)), among equal values in pair order.
+void AdjustByHolm(const PairTests& t, DifferenceFigures& d) {
+    std::vector<std::pair<double, std::size_t>> order(t.p.size());
+    for (std::size_t k = 0; k < t.p.size(); ++k) {
+        order[k] = {t.p[k], k};
     }
     std::sort(order.begin(), order.end());
     double running = 0;
     for (std::size_t rank = 0; rank < order.size(); ++rank) {
-        const auto [i, j] = pairs[order[rank].second];
+        const auto [i, j] = t.pairs[order[rank].second];
         const double scaled = static_cast<double>(order.size() - rank) * order[rank].first;
         running = std::max(running, std::min(1.0, scaled));
         d.adjustedPValues[i][j] = running;
@@ -42,42 +94,44 @@ void AdjustByHolm(DifferenceFigures& d) {
 } // namespace
 
 DifferenceFigures ComputeDifferences(std::span<const double> abilities,
-                                     const std::vector<std::vector<double>>& v, double alpha) {
+                                     const std::vector<std::vector<double>>& v, double alpha,
+                                     DifferenceDetail detail) {
     DifferenceFigures d;
     d.alpha = alpha;
     const std::size_t n = abilities.size();
     if (v.size() != n) {
         return d;
     }
+    const PairTests t = TestPairs(abilities, v);
+    const double bound = HolmBound(t.p, alpha);
+    d.significant = Square<int32_t>(n);
+    d.rankIntervals.assign(n, {1, static_cast<int32_t>(n)});
+    for (std::size_t k = 0; k < t.pairs.size(); ++k) {
+        const auto [i, j] = t.pairs[k];
+        const int32_t sign = !(t.p[k] < bound) ? 0 : (t.z[k] > 0 ? 1 : (t.z[k] < 0 ? -1 : 0));
+        d.significant[i][j] = sign;
+        d.significant[j][i] = -sign;
+        // Above the other object: one rank fewer at worst for i; below it: one more at best.
+        d.rankIntervals[i].first += sign == -1 ? 1 : 0;
+        d.rankIntervals[i].second -= sign == 1 ? 1 : 0;
+        d.rankIntervals[j].first += sign == 1 ? 1 : 0;
+        d.rankIntervals[j].second -= sign == -1 ? 1 : 0;
+    }
+    if (detail == DifferenceDetail::Signs) {
+        return d;
+    }
     d.z = Square<double>(n);
     d.pValues = Square<double>(n);
     d.adjustedPValues = Square<double>(n);
-    d.significant = Square<int32_t>(n);
+    // Each cell by its own test, the one below the diagonal from the covariance's own cell there.
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
-            if (i == j) {
-                continue;
+            if (i != j) {
+                std::tie(d.z[i][j], d.pValues[i][j]) = TestPair(abilities, v, i, j);
             }
-            const double variance = v[i][i] + v[j][j] - 2 * v[i][j];
-            const double z = variance > 0 ? (abilities[i] - abilities[j]) / std::sqrt(variance) : 0.0;
-            d.z[i][j] = z;
-            d.pValues[i][j] = std::min(1.0, 2 * NormalUpperTail(std::fabs(z)));
         }
     }
-    AdjustByHolm(d);
-    d.rankIntervals.assign(n, {1, static_cast<int32_t>(n)});
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            if (i == j) {
-                continue;
-            }
-            const bool real = *d.adjustedPValues[i][j] < alpha;
-            const int32_t sign = !real ? 0 : (*d.z[i][j] > 0 ? 1 : (*d.z[i][j] < 0 ? -1 : 0));
-            d.significant[i][j] = sign;
-            d.rankIntervals[i].first += sign == -1 ? 1 : 0;
-            d.rankIntervals[i].second -= sign == 1 ? 1 : 0;
-        }
-    }
+    AdjustByHolm(t, d);
     return d;
 }
 

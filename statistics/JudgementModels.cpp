@@ -6,13 +6,15 @@
 
 #include "statistics/DenseMatrix.h"
 #include "statistics/Distributions.h"
+#include "statistics/SparseSystem.h"
 
 namespace zevo {
 namespace {
 
 constexpr int32_t kMaxIterations = 1000;
 constexpr double kTolerance = 1e-12;
-// Beyond this many objects the fit starts from the MM iteration: a dense Newton step costs n^3/3.
+// Beyond this many objects the fit starts from the MM iteration, and the maximum-likelihood fit takes its
+// steps by the sparse solver: a dense Newton step costs n^3/3.
 constexpr int32_t kDenseStartLimit = 200;
 // Newton steps with a slope by differences for the bias-reduced fit only up to this many parameters.
 constexpr int32_t kDifferenceSlopeLimit = 60;
@@ -69,19 +71,40 @@ double Lambda(const std::vector<double>& beta, int32_t k) {
     return k == 0 ? 0 : beta[static_cast<std::size_t>(k - 1)];
 }
 
+// The expected information as a pass over the pairs gathers it: a dense matrix, or the entries of a
+// sparse system.
+class Information {
+public:
+    Information(int32_t p, bool sparse) : sparse_(sparse), dense_(sparse ? 0 : p), entries_(sparse ? p : 0) {}
+    void Add(int32_t a, int32_t b, double value) {
+        if (sparse_) {
+            entries_.Add(a, b, value);
+        } else {
+            dense_(a, b) += value;
+        }
+    }
+    SquareMatrix& dense() { return dense_; }
+    SparseSymmetricSystem& entries() { return entries_; }
+
+private:
+    bool sparse_;
+    SquareMatrix dense_;
+    SparseSymmetricSystem entries_;
+};
+
 // Adds weight * x x^T for x = e_i - e_j over the free parameters.
-void AddInformation(SquareMatrix& info, int32_t i, int32_t j, double weight) {
+void AddInformation(Information& info, int32_t i, int32_t j, double weight) {
     const int32_t a = i - 1;
     const int32_t b = j - 1;
     if (a >= 0) {
-        info(a, a) += weight;
+        info.Add(a, a, weight);
     }
     if (b >= 0) {
-        info(b, b) += weight;
+        info.Add(b, b, weight);
     }
     if (a >= 0 && b >= 0) {
-        info(a, b) -= weight;
-        info(b, a) -= weight;
+        info.Add(a, b, -weight);
+        info.Add(b, a, -weight);
     }
 }
 
@@ -110,11 +133,20 @@ double QuadraticForm(const SquareMatrix& v, int32_t i, int32_t j) {
     return s;
 }
 
-// What one pass over the pairs gives: the Cholesky factor of the expected information, the score
-// (adjusted when bias-reduced, which also needs the inverse) and the log-likelihood.
+// What a pass over the pairs is for.
+enum class Needs {
+    Step,          // the score and the information's Cholesky factor
+    SparseStep,    // the score and the information as a sparse system, not factored
+    Inverse,       // the score, the factor and the inverse
+    AdjustedScore, // the bias-reduced fit: the factor, the inverse and the score adjusted by them
+};
+
+// What one pass over the pairs gives: the expected information (factored, or as a sparse system), the
+// score and the log-likelihood.
 struct Evaluation {
     SquareMatrix factor;
-    SquareMatrix inverse; // only when bias-reduced or asked for
+    std::optional<SparseSymmetricSystem> sparse; // instead of the factor, for Needs::SparseStep
+    SquareMatrix inverse;                        // for Needs::Inverse and Needs::AdjustedScore
     std::vector<double> score;
     double logLikelihood = 0;
 };
@@ -124,8 +156,9 @@ double XLogY(double x, double y) {
 }
 
 bool Evaluate(JudgementModel model, const JudgementTallies& tallies, int32_t p,
-              const std::vector<double>& beta, bool biasReduced, bool wantInverse, Evaluation& out) {
-    SquareMatrix info(p);
+              const std::vector<double>& beta, Needs needs, Evaluation& out) {
+    const bool biasReduced = needs == Needs::AdjustedScore;
+    Information info(p, needs == Needs::SparseStep);
     std::vector<double> score(static_cast<std::size_t>(p), 0.0);
     double logLikelihood = 0;
     std::vector<double> weights;
@@ -165,22 +198,29 @@ bool Evaluate(JudgementModel model, const JudgementTallies& tallies, int32_t p,
         AddScore(score, pr.i, pr.j, (pr.winsI - pr.winsJ) / 2 - trials * diff / 2);
         const double cross = -trials * v.pt * diff / 2;
         if (pr.i > 0) {
-            info(pr.i - 1, t) += cross;
-            info(t, pr.i - 1) += cross;
+            info.Add(pr.i - 1, t, cross);
+            info.Add(t, pr.i - 1, cross);
         }
         if (pr.j > 0) {
-            info(pr.j - 1, t) -= cross;
-            info(t, pr.j - 1) -= cross;
+            info.Add(pr.j - 1, t, -cross);
+            info.Add(t, pr.j - 1, -cross);
         }
-        info(t, t) += trials * v.pt * (1 - v.pt);
+        info.Add(t, t, trials * v.pt * (1 - v.pt));
         score[t] += pr.ties - trials * v.pt;
         logLikelihood += XLogY(pr.winsI, v.pi) + XLogY(pr.winsJ, v.pj) + XLogY(pr.ties, v.pt);
     }
-    out.factor = info;
+    out.score = std::move(score);
+    out.logLikelihood = logLikelihood;
+    out.sparse.reset();
+    if (needs == Needs::SparseStep) {
+        out.sparse = std::move(info.entries());
+        return true;
+    }
+    out.factor = std::move(info.dense());
     if (!CholeskyInPlace(out.factor)) {
         return false;
     }
-    if (biasReduced || wantInverse) {
+    if (needs != Needs::Step) {
         out.inverse = CholeskyInverse(out.factor);
     }
     if (biasReduced) {
@@ -188,11 +228,9 @@ bool Evaluate(JudgementModel model, const JudgementTallies& tallies, int32_t p,
         for (std::size_t k = 0; k < tallies.pairs.size(); ++k) {
             const PairTally& pr = tallies.pairs[k];
             const double hat = weights[k] * QuadraticForm(out.inverse, pr.i, pr.j);
-            AddScore(score, pr.i, pr.j, 0.5 * hat * slopeRatios[k]);
+            AddScore(out.score, pr.i, pr.j, 0.5 * hat * slopeRatios[k]);
         }
     }
-    out.score = std::move(score);
-    out.logLikelihood = logLikelihood;
     return true;
 }
 
@@ -272,7 +310,7 @@ bool DifferenceNewtonStep(JudgementModel model, const JudgementTallies& tallies,
         std::vector<double> moved = beta;
         const double h = 1e-7 * std::max(1.0, std::fabs(beta[b]));
         moved[b] += h;
-        if (!Evaluate(model, tallies, p, moved, true, false, shifted)) {
+        if (!Evaluate(model, tallies, p, moved, Needs::AdjustedScore, shifted)) {
             return false;
         }
         for (int32_t a = 0; a < p; ++a) {
@@ -370,11 +408,32 @@ double Merit(const Evaluation& e, bool biasReduced) {
     return m;
 }
 
+// The scoring step from the point `at` was evaluated at: by conjugate gradients where it holds a sparse
+// system, by the factor otherwise. Where conjugate gradients do not converge, the information is gathered
+// again, dense, and factored.
+bool ScoringStep(JudgementModel model, const JudgementTallies& tallies, const std::vector<double>& beta,
+                 Evaluation& at, std::vector<double>& step) {
+    if (at.sparse) {
+        if (std::optional<std::vector<double>> solved = at.sparse->Solve(at.score)) {
+            step = std::move(*solved);
+            return true;
+        }
+        if (!Evaluate(model, tallies, static_cast<int32_t>(beta.size()), beta, Needs::Step, at)) {
+            return false;
+        }
+    }
+    step = CholeskySolve(at.factor, at.score);
+    return true;
+}
+
 bool Iterate(JudgementModel model, const JudgementTallies& tallies, bool biasReduced,
              std::vector<double>& beta, int32_t& iterations) {
     const auto p = static_cast<int32_t>(beta.size());
+    // A large maximum-likelihood fit never factors the information: its steps are solved sparse.
+    const Needs needs = biasReduced ? Needs::AdjustedScore
+                                    : (tallies.n > kDenseStartLimit ? Needs::SparseStep : Needs::Step);
     Evaluation at;
-    if (!Evaluate(model, tallies, p, beta, biasReduced, false, at)) {
+    if (!Evaluate(model, tallies, p, beta, needs, at)) {
         return false;
     }
     double current = Merit(at, biasReduced);
@@ -383,8 +442,9 @@ bool Iterate(JudgementModel model, const JudgementTallies& tallies, bool biasRed
         std::vector<double> step;
         // Scoring creeps towards the bias-reduced root when the adjustment's own slope is not small, so
         // close to it small sets take Newton steps with a slope by differences.
-        if (!(newton && DifferenceNewtonStep(model, tallies, p, beta, at.score, step))) {
-            step = CholeskySolve(at.factor, at.score);
+        if (!(newton && DifferenceNewtonStep(model, tallies, p, beta, at.score, step)) &&
+            !ScoringStep(model, tallies, beta, at, step)) {
+            return false;
         }
         // A step that makes things worse is halved. The maximum-likelihood fit judges a step by the
         // likelihood alone and factors the information only at the point it takes.
@@ -398,7 +458,7 @@ bool Iterate(JudgementModel model, const JudgementTallies& tallies, bool biasRed
             }
             bool usable = false;
             if (biasReduced) {
-                usable = Evaluate(model, tallies, p, next, true, false, nextAt);
+                usable = Evaluate(model, tallies, p, next, Needs::AdjustedScore, nextAt);
                 nextMerit = usable ? Merit(nextAt, true) : 0;
             } else {
                 nextMerit = -LogLikelihoodAt(model, tallies, next);
@@ -429,7 +489,7 @@ bool Iterate(JudgementModel model, const JudgementTallies& tallies, bool biasRed
         }
         if (biasReduced) {
             at = std::move(nextAt);
-        } else if (!Evaluate(model, tallies, p, beta, false, false, at)) {
+        } else if (!Evaluate(model, tallies, p, beta, needs, at)) {
             return false;
         }
         newton = biasReduced && p <= kDifferenceSlopeLimit && moved < 1e-2 * largest;
@@ -660,7 +720,7 @@ std::optional<JudgementFit> FitJudgementModel(const JudgementTallies& tallies, J
     // Standard errors from the information at the final estimate itself.
     const auto p = static_cast<int32_t>(beta.size());
     Evaluation at;
-    if (!Evaluate(model, tallies, p, beta, false, true, at)) {
+    if (!Evaluate(model, tallies, p, beta, Needs::Inverse, at)) {
         return std::nullopt;
     }
     const auto size = static_cast<std::size_t>(n);

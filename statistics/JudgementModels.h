@@ -73,8 +73,9 @@ struct JudgementFit {
 // scoring) until no parameter moves by more than 1e-12 relative to the largest of them; for
 // Bradley-Terry and Thurstone-Mosteller without a maximum-likelihood estimate Firth's bias-reduced
 // estimate instead (for Davidson the caller refuses that case). Sets of more than 200 objects start from
-// the MM iteration of Bradley-Terry, which costs a pass over the pairs per step, before the dense
-// Newton steps. Absent when the fit breaks down.
+// the MM iteration of Bradley-Terry, which costs a pass over the pairs per step, and their
+// maximum-likelihood steps solve the information as a sparse system by conjugate gradients; only the
+// covariance at the estimate is dense. Absent when the fit breaks down.
 std::optional<JudgementFit> FitJudgementModel(const JudgementTallies& tallies, JudgementModel model);
 
 } // namespace zevo

@@ -1,7 +1,9 @@
 #include "analysis/ScaleAnalysis.h"
 
 #include <cmath>
+#include <map>
 #include <optional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -277,6 +279,53 @@ std::string CaseName(const ::testing::TestParamInfo<ReferenceScale>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, ScaleReference, ::testing::ValuesIn(kReference), CaseName);
+
+// More than 200 objects: the fit that starts from the MM iteration and solves its steps sparse, against R
+// (large-fit.csv, written by make-scale-reference.R: model, object, ability, standard error, nu and its
+// standard error).
+TEST(ScaleReference, LargePanelAgreesWithR) {
+    const auto locale = CreateLocaleServices("");
+    const std::filesystem::path folder = SourceDir() / "tests/analysis/reference";
+    const Result<JudgementSet> set = ReadJudgementCsv(folder / "large.csv", *locale);
+    ASSERT_TRUE(set.ok()) << set.error().message;
+    std::istringstream rows(fixtures::ReadBytes(folder / "large-fit.csv"));
+    std::string line;
+    std::getline(rows, line);
+    std::map<std::string, std::vector<std::vector<std::string>>> byModel;
+    while (std::getline(rows, line)) {
+        std::vector<std::string> cells;
+        std::istringstream cellsOf(line);
+        for (std::string cell; std::getline(cellsOf, cell, ',');) {
+            cells.push_back(cell);
+        }
+        cells.resize(6);
+        byModel[cells[0]].push_back(cells);
+    }
+    const std::pair<const char*, JudgementModel> models[] = {{"bt", JudgementModel::BradleyTerry},
+                                                             {"tm", JudgementModel::ThurstoneMosteller},
+                                                             {"davidson", JudgementModel::Davidson}};
+    for (const auto& [name, model] : models) {
+        SCOPED_TRACE(name);
+        const std::vector<std::vector<std::string>>& expected = byModel[name];
+        const Result<ScaleResults> scale = ComputeScale(set.value(), model, "large.csv");
+        ASSERT_TRUE(scale.ok()) << scale.error().message;
+        const JudgementFit& fit = scale->fit;
+        EXPECT_FALSE(fit.denseStart);
+        EXPECT_EQ(fit.method, FitMethod::MaximumLikelihood);
+        ASSERT_EQ(fit.abilities.size(), 260u);
+        ASSERT_EQ(expected.size(), 260u);
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_EQ(std::stoul(expected[k][1]), k);
+            EXPECT_NEAR(fit.abilities[k], std::stod(expected[k][2]), 1e-6) << "ability " << k;
+            EXPECT_NEAR(fit.standardErrors[k], std::stod(expected[k][3]), 1e-6) << "standard error " << k;
+        }
+        ASSERT_EQ(fit.nu.has_value(), !expected[0][4].empty());
+        if (fit.nu) {
+            EXPECT_NEAR(*fit.nu, std::stod(expected[0][4]), 1e-6);
+            EXPECT_NEAR(*fit.nuStandardError, std::stod(expected[0][5]), 1e-6);
+        }
+    }
+}
 
 // The figures over the Bradley-Terry (and one Thurstone-Mosteller) fit of judgements with ties and pairs
 // left out, from R

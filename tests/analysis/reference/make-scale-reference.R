@@ -166,3 +166,39 @@ for (c in cases) {
                     models[[m]], f$method, vec(f$est), vec(f$se), nu, nu_se))
     }
 }
+
+# A panel of more than 200 objects, whose fit starts from the MM iteration and takes its steps by the
+# sparse solver: 260 objects, 6 % of the pairs, four experts. Its figures go to large-fit.csv beside this
+# script, a row per model and object. Davidson's model is fitted here by gnm with the pairs' factor
+# eliminated, which is the same Poisson model as above without its thousands of dummy columns.
+suppressPackageStartupMessages(library(gnm))
+fit_davidson_eliminated <- function(n, pt) {
+    m <- nrow(pt)
+    X <- design(n, pt)
+    pair <- factor(rep(seq_len(m), 3))
+    count <- c(pt$wi, pt$wj, pt$t)
+    Xl <- rbind(X / 2, -X / 2, 0 * X)
+    tie <- c(rep(0, 2 * m), rep(1, m))
+    fit <- gnm(count ~ Xl + tie - 1, eliminate = pair, family = poisson, tolerance = 1e-13, iterMax = 500,
+               verbose = FALSE)
+    cf <- coef(fit)
+    v <- vcov(fit)
+    lam <- grep("^Xl", names(cf))
+    th <- which(names(cf) == "tie")
+    nu <- exp(cf[th])
+    list(est = unname(c(0, cf[lam])), se = unname(c(0, sqrt(diag(v)[lam]))), method = "MaximumLikelihood",
+         nu = unname(nu), nu_se = unname(nu * sqrt(v[th, th])))
+}
+
+write_panel("large", 260, 4, 0.06, 0.75, 0.15, 105)
+panel <- read_panel(file.path(here, "large.csv"))
+stopifnot(panel$n == 260, connected(panel$n, panel$pt), exists_ml(panel$n, panel$pt))
+rows <- "model,object,ability,standardError,nu,nuStandardError"
+for (m in c("bt", "tm", "davidson")) {
+    f <- switch(m, bt = fit_binomial(panel$n, panel$pt, "logit"), tm = fit_binomial(panel$n, panel$pt, "probit"),
+                davidson = fit_davidson_eliminated(panel$n, panel$pt))
+    nu <- if (is.na(f$nu)) "" else num(f$nu)
+    nu_se <- if (is.na(f$nu_se)) "" else num(f$nu_se)
+    rows <- c(rows, sprintf("%s,%d,%s,%s,%s,%s", m, seq_len(panel$n) - 1, num(f$est), num(f$se), nu, nu_se))
+}
+writeLines(rows, file.path(here, "large-fit.csv"))
