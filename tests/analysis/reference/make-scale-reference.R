@@ -15,7 +15,8 @@
 #             alpha_pair - (lambda_i - lambda_j)/2 for a win of j, alpha_pair + log nu for a tie; its
 #             estimates and standard errors are those of the multinomial likelihood;
 #   tm        glm with the probit link on the same half-win counts (brglm2 where needed).
-# Every glm is pushed to tight convergence (epsilon 1e-15), far beyond its defaults.
+# Every glm is pushed to tight convergence (epsilon 1e-15), far beyond its defaults. At the end it writes
+# the panel of 260 objects (large.csv) and its fits (large-fit.csv), which the test reads as they are.
 suppressPackageStartupMessages({
     library(BradleyTerry2)
     library(brglm2)
