@@ -137,6 +137,10 @@ void WriteAnswerFileText(LineBuffer& buffer, const AnswerFileContents& contents)
     buffer.AppendLine(contents.row.answers);
 }
 
+CipherReach AnswerFileReach(const AnswerFileContents& contents) {
+    return NeedsExtendedForm(contents.row.answers) ? CipherReach::Long : CipherReach::OneCall;
+}
+
 Status CheckRoomForExpert(const std::filesystem::path& folder, const std::filesystem::path& file) {
     std::error_code error;
     std::filesystem::directory_iterator entry(folder, error);
@@ -166,7 +170,7 @@ Status SaveAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, con
         return room;
     }
     WriteAnswerFileText(buffer, contents);
-    if (Status enciphered = EncipherLineBuffer(buffer, key); !enciphered) {
+    if (Status enciphered = EncipherLineBuffer(buffer, key, AnswerFileReach(contents)); !enciphered) {
         return Error{Tr("Cannot save {0}: {1}", DisplayPath(file), enciphered.error().message)};
     }
     return buffer.SaveFile(file);

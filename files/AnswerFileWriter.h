@@ -48,6 +48,10 @@ Status CheckAnswerFileContents(const AnswerFileContents& contents);
 // Fills `buffer` with the plain text of the file.
 void WriteAnswerFileText(LineBuffer& buffer, const AnswerFileContents& contents);
 
+// How far the cipher reaches for the file: one call for today's form, the long reach for the extended
+// form (whose 2,000 objects need some two million characters of answers).
+CipherReach AnswerFileReach(const AnswerFileContents& contents);
+
 // Refuses to add a 16th answer file to `folder`; replacing the file `file`, when it is there, is no new one.
 Status CheckRoomForExpert(const std::filesystem::path& folder, const std::filesystem::path& file);
 

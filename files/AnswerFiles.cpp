@@ -11,6 +11,7 @@
 #include "files/FileIO.h"
 #include "files/Judgements.h"
 #include "files/StagedFolder.h"
+#include "files/UnitPC1.h"
 
 namespace zevo {
 namespace {
@@ -92,13 +93,32 @@ Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem
     return files;
 }
 
-Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
-                      ExpertRow& row, const std::function<void(const ExpertRow&)>& nameRead) {
-    if (Status loaded = buffer.LoadFile(file); !loaded) {
+Status LoadAnswerText(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key) {
+    const Status loaded = buffer.LoadFile(file);
+    if (loaded) {
+        if (Status deciphered = DecipherLineBuffer(buffer, key); !deciphered) {
+            return InFile(file, deciphered.error());
+        }
+        return {};
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size <= 2 * Pc1MaxDecipherBytes + 1) {
         return loaded;
     }
-    if (Status deciphered = DecipherLineBuffer(buffer, key); !deciphered) {
-        return InFile(file, deciphered.error());
+    std::string before = buffer.Text();
+    if (buffer.LoadFile(file, CipherReach::Long) && DecipherLineBuffer(buffer, key, CipherReach::Long) &&
+        IsExtendedAnswerFile(buffer)) {
+        return {};
+    }
+    buffer.SetText(std::move(before));
+    return loaded;
+}
+
+Status ReadAnswerFile(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key,
+                      ExpertRow& row, const std::function<void(const ExpertRow&)>& nameRead) {
+    if (Status loaded = LoadAnswerText(buffer, file, key); !loaded) {
+        return loaded;
     }
     row.name = buffer.Line(AnswerNameLine);
     if (nameRead) {

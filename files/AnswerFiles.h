@@ -40,6 +40,11 @@ Result<std::vector<std::filesystem::path>> ListAnswerFiles(const std::filesystem
                                                            const LocaleServices& locale,
                                                            int32_t maxFiles = MaxExperts);
 
+// Loads and deciphers one answer file into `buffer`, a file of the specified form in one call. A file too
+// large for that is read whole and deciphered as one long text when it is of the extended form (of up
+// to 2,000 objects); any other is refused as one call refuses it, with the text unchanged.
+Status LoadAnswerText(LineBuffer& buffer, const std::filesystem::path& file, const CipherKey& key);
+
 // Loads and deciphers one answer file into `buffer` and fills `row` in this order: name (line 2),
 // answers (line 11 + line 9), assessment date (line 0), code (line 1). On a failure the fields filled
 // so far keep their new values. A file of the extended form (ties or pairs not asked, which only

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 // A CSV larger than this is no set of at most 2,000,000 judgements with sensible names.
 constexpr std::size_t MaxCsvBytes = 512 * 1024 * 1024;
+constexpr int64_t MaxImportAnswers = 512 * 1024 * 1024;
 
 enum Column { ExpertColumn, CodeColumn, DateColumn, FirstColumn, SecondColumn, WinnerColumn, ColumnCount };
 
@@ -500,6 +501,16 @@ Result<ImportedJudgements> ParseJudgementCsv(std::string_view bytes, const fs::p
     if (!set) {
         return set.error();
     }
+    // Each expert's file holds an answer for every pair, "-" where there is none, and every file is
+    // enciphered before the first is written: beyond this many answers in all an import would take
+    // gigabytes for what the CSV holds in far less.
+    const auto n = static_cast<int64_t>(set->objectNames.size());
+    const int64_t answers = static_cast<int64_t>(set->experts.size()) * (n * (n - 1) / 2);
+    if (answers > MaxImportAnswers) {
+        return Error{Tr("{0}: the answer files of {1} experts over {2} objects would hold {3} answers, more "
+                        "than an import writes ({4}); zevo-pair scale reads the CSV itself.",
+                        DisplayPath(source), set->experts.size(), n, answers, MaxImportAnswers)};
+    }
     return ImportedOf(set.value(), locale);
 }
 
@@ -559,7 +570,7 @@ Status ImportJudgementCsvBytes(std::string_view bytes, const fs::path& csvFile, 
             return Error{DisplayPath(csvFile) + ": " + checked.error().message};
         }
         WriteAnswerFileText(buffer, contents);
-        if (Status enciphered = EncipherLineBuffer(buffer, key); !enciphered) {
+        if (Status enciphered = EncipherLineBuffer(buffer, key, AnswerFileReach(contents)); !enciphered) {
             return Error{Tr("{0}, the expert {1}: {2}", DisplayPath(csvFile), Quoted(expert.row.name),
                             enciphered.error().message)};
         }

@@ -101,19 +101,14 @@ Result<JudgementSet> ReadJudgementFolder(const std::filesystem::path& folder, co
     if (!files) {
         return files.error();
     }
-    // The objects are the last file's, as Open takes them, so the answers are read after it.
-    struct Read {
-        std::string answers;
-        bool extended = false;
-    };
-    std::vector<Read> answers;
+    // The objects are the last file's, as Open takes them. Each file's answers become judgements as it
+    // is read (an answer string of 2,000 objects has two million characters, mostly "-"), over the
+    // file's own count of objects, which must then be the last file's.
+    std::vector<int32_t> counts;
     JudgementSet set;
     for (const std::filesystem::path& file : files.value()) {
-        if (Status loaded = buffer.LoadFile(file); !loaded) {
+        if (Status loaded = LoadAnswerText(buffer, file, key); !loaded) {
             return loaded.error();
-        }
-        if (Status deciphered = DecipherLineBuffer(buffer, key); !deciphered) {
-            return Error{DisplayPath(file) + ": " + deciphered.error().message};
         }
         const bool extended = IsExtendedAnswerFile(buffer);
         if (extended && buffer.Line(AnswerFormLine) != ExtendedJudgementsLine) {
@@ -136,19 +131,25 @@ Result<JudgementSet> ReadJudgementFolder(const std::filesystem::path& folder, co
             return code.error();
         }
         set.experts.push_back(JudgingExpert{buffer.Line(AnswerNameLine), code.value(), buffer.Line(AnswerDateLine)});
-        answers.push_back(Read{buffer.Line(AnswerFirstObjectLine + n.value()), extended});
+        counts.push_back(n.value());
+        set.objectNames.assign(static_cast<std::size_t>(n.value()), std::string());
+        if (Status added = AppendAnswerString(set, static_cast<int32_t>(set.experts.size() - 1),
+                                              buffer.Line(AnswerFirstObjectLine + n.value()), extended,
+                                              DisplayPath(file));
+            !added) {
+            return added.error();
+        }
         if (&file == &files->back()) {
             for (int64_t k = 0; k < n.value(); ++k) {
-                set.objectNames.push_back(buffer.Line(AnswerFirstObjectLine + k));
+                set.objectNames[static_cast<std::size_t>(k)] = buffer.Line(AnswerFirstObjectLine + k);
             }
         }
     }
-    for (std::size_t e = 0; e < answers.size(); ++e) {
-        const std::string source = DisplayPath(files.value()[e]);
-        if (Status added = AppendAnswerString(set, static_cast<int32_t>(e), answers[e].answers,
-                                              answers[e].extended, source);
-            !added) {
-            return added.error();
+    for (std::size_t e = 0; e < counts.size(); ++e) {
+        if (counts[e] != counts.back()) {
+            return Error{Tr("{0}: {1} holds {2} objects, the group's last answer file {3} ({4}).",
+                            DisplayPath(files.value()[e]), Quoted(set.experts[e].name), counts[e],
+                            counts.back(), DisplayPath(files.value().back()))};
         }
     }
     return set;

@@ -73,7 +73,8 @@ Result<JudgementSet> JudgementsOfRows(std::span<const ExpertRow> rows,
                                       std::span<const std::string> objectNames, std::string_view source);
 
 // Reads every "*Pair.cry" file of `folder` (up to 20,000 of them, sorted as Open sorts them), in either
-// form; the objects are those of the last file, as Open takes them.
+// form, an extended one of up to 2,000 objects; the objects are those of the last file, as Open takes
+// them, and every file must have as many.
 Result<JudgementSet> ReadJudgementFolder(const std::filesystem::path& folder, const CipherKey& key,
                                          const LocaleServices& locale, LineBuffer& buffer);
 
@@ -85,7 +86,7 @@ Result<JudgementSet> ReadJudgementDataFile(const std::filesystem::path& file, co
 Status CheckOneJudgementPerPair(const JudgementSet& set);
 
 // Every expert's answer string of the extended form in pair order, "-" for a pair the expert did not
-// judge. Needs at most 15,000 pairs, what an answer file holds.
+// judge: experts x n(n - 1)/2 characters in all.
 std::vector<std::string> AnswerStringsOf(const JudgementSet& set);
 
 // The CSV of judgements that import reads, in `dialect` (by default UTF-8 with a byte-order mark and

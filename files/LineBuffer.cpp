@@ -11,8 +11,14 @@
 namespace zevo {
 namespace {
 
-// The largest file that one decipher call takes whole: its letter pairs and a last odd character.
-constexpr std::size_t MaxFileBytes = 2 * Pc1MaxDecipherBytes + 1;
+std::size_t MaxPlainBytes(CipherReach reach, std::size_t oneCall) {
+    return reach == CipherReach::Long ? MaxLongPlainBytes : oneCall;
+}
+
+// The largest file that one decipher pass takes whole: its letter pairs and a last odd character.
+std::size_t MaxFileBytes(CipherReach reach) {
+    return 2 * MaxPlainBytes(reach, Pc1MaxDecipherBytes) + 1;
+}
 
 std::string WithCrLfLineBreaks(std::string_view bytes) {
     std::string out;
@@ -37,8 +43,8 @@ bool IsLineBreak(char ch) {
 
 } // namespace
 
-Status LineBuffer::LoadFile(const std::filesystem::path& path) {
-    Result<std::string> bytes = ReadWholeFile(path, MaxFileBytes);
+Status LineBuffer::LoadFile(const std::filesystem::path& path, CipherReach reach) {
+    Result<std::string> bytes = ReadWholeFile(path, MaxFileBytes(reach));
     if (!bytes) {
         return bytes.error();
     }
@@ -102,21 +108,21 @@ void LineBuffer::SetText(std::string bytes) {
     indexed_ = false;
 }
 
-Status DecipherLineBuffer(LineBuffer& buffer, const CipherKey& key) {
+Status DecipherLineBuffer(LineBuffer& buffer, const CipherKey& key, CipherReach reach) {
     const std::string& text = buffer.Text();
-    if (text.size() / 2 > Pc1MaxDecipherBytes) {
+    if (text.size() / 2 > MaxPlainBytes(reach, Pc1MaxDecipherBytes)) {
         return Error{Tr("A text of {0} characters is too long to decipher in one call (at most {1}).",
-                        text.size(), 2 * Pc1MaxDecipherBytes + 1)};
+                        text.size(), MaxFileBytes(reach))};
     }
     buffer.SetText(Pc1Decipher(key.bytes(), text, text.size()));
     return {};
 }
 
-Status EncipherLineBuffer(LineBuffer& buffer, const CipherKey& key) {
+Status EncipherLineBuffer(LineBuffer& buffer, const CipherKey& key, CipherReach reach) {
     const std::string& text = buffer.Text();
-    if (text.size() > Pc1MaxEncipherBytes) {
+    if (text.size() > MaxPlainBytes(reach, Pc1MaxEncipherBytes)) {
         return Error{Tr("A text of {0} bytes is too long to encipher in one call (at most {1}).", text.size(),
-                        Pc1MaxEncipherBytes)};
+                        MaxPlainBytes(reach, Pc1MaxEncipherBytes))};
     }
     buffer.SetText(Pc1Encipher(key.bytes(), text, text.size()));
     return {};

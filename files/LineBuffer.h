@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,14 +12,21 @@
 
 namespace zevo {
 
+// How far one pass of the cipher reaches. The files of the specified forms fit one call (16500 plain
+// bytes to encipher, 33000 to decipher, a file of at most 66001 characters). An answer file of the
+// extended form, of up to 2,000 objects, may run past that: its text goes through the cipher byte by
+// byte as within one call, up to MaxLongPlainBytes.
+enum class CipherReach { OneCall, Long };
+inline constexpr std::size_t MaxLongPlainBytes = 8 * 1024 * 1024;
+
 // The one text buffer through which every file is loaded, deciphered, enciphered and saved. It holds
 // Windows-1251 bytes, seen whole or as lines numbered from 0; lines go in and out as UTF-8.
 class LineBuffer {
 public:
     // The text becomes the file's whole content, every lone CR and lone LF turned into CR LF. A file larger
-    // than one decipher call takes (66001 bytes) is refused, as is anything that is no readable file; the
-    // text is then unchanged.
-    Status LoadFile(const std::filesystem::path& path);
+    // than one decipher call takes (66001 bytes; for the long reach twice MaxLongPlainBytes and one) is
+    // refused, as is anything that is no readable file; the text is then unchanged.
+    Status LoadFile(const std::filesystem::path& path, CipherReach reach = CipherReach::OneCall);
     // The file gets the text byte for byte, written whole or not at all.
     Status SaveFile(const std::filesystem::path& path) const;
 
@@ -40,13 +48,13 @@ private:
     mutable bool indexed_ = false;
 };
 
-// The whole text goes through the decipher; the text becomes the plain bytes. A text longer than one
-// call can decipher is refused.
-Status DecipherLineBuffer(LineBuffer& buffer, const CipherKey& key);
+// The whole text goes through the decipher; the text becomes the plain bytes. A text longer than the
+// reach is refused.
+Status DecipherLineBuffer(LineBuffer& buffer, const CipherKey& key, CipherReach reach = CipherReach::OneCall);
 
 // The whole text goes through the encipher; the text becomes one line of letters without a line break.
-// A text longer than one call can encipher is refused.
-Status EncipherLineBuffer(LineBuffer& buffer, const CipherKey& key);
+// A text longer than the reach is refused.
+Status EncipherLineBuffer(LineBuffer& buffer, const CipherKey& key, CipherReach reach = CipherReach::OneCall);
 
 // Reads line k as an integer: an optional minus sign and decimal digits that fit 32 bits. Anything else
 // is refused with a message that quotes the text and names the file, the line and what it should hold.

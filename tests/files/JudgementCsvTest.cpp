@@ -10,6 +10,7 @@
 #include "files/FileIO.h"
 #include "files/GroupDataFile.h"
 #include "files/GroupFolder.h"
+#include "files/Judgements.h"
 #include "fixtures/GroupFixtures.h"
 
 namespace zevo {
@@ -307,6 +308,79 @@ TEST_F(JudgementCsv, TiesAndPairsLeftOutAreJudgementsOfTheExtendedForm) {
     ASSERT_TRUE(reread.ok()) << reread.error().message;
     EXPECT_EQ(reread->judgements.size(), 7u);
     EXPECT_EQ(AnswerStringsOf(reread.value()), (std::vector<std::string>{"10-1--", "==----", "=-0---"}));
+}
+
+// 2,000 objects: an answer string of 1,999,000 characters, far past one call of the cipher. The extended
+// file goes through it byte by byte and reads back; a file of today's form as large is refused as ever.
+TEST_F(JudgementCsv, AnExtendedFileOfTwoThousandObjectsRunsPastOneCipherCall) {
+    std::string csv = "expert,code,date,first,second,winner\n";
+    for (int k = 1; k < 2000; ++k) {
+        const std::string a = "O" + std::to_string(k);
+        const std::string b = "O" + std::to_string(k + 1);
+        csv += "A,1,,";
+        csv += a + "," + b + "," + (k % 3 == 0 ? std::string("=") : a) + "\n";
+    }
+    csv += "B,2,,O1,O2000,O2000\nB,2,,O7,O8,=\n";
+    WriteBytes(dir_ / "j.csv", csv);
+    const fs::path folder = dir_ / "G";
+    const Status imported = ImportJudgementCsv(dir_ / "j.csv", folder, key_, *locale_, buffer_);
+    ASSERT_TRUE(imported.ok()) << imported.error().message;
+    EXPECT_GT(fs::file_size(folder / "APair.cry"), 2u * 1999000u);
+    const Result<JudgementSet> reread = ReadJudgementFolder(folder, key_, *locale_, buffer_);
+    ASSERT_TRUE(reread.ok()) << reread.error().message;
+    ASSERT_EQ(reread->objectNames.size(), 2000u);
+    EXPECT_EQ(reread->objectNames[1999], "O2000");
+    EXPECT_EQ(reread->judgements.size(), 1999u + 2u);
+    EXPECT_EQ(reread->judgements[2], (Judgement{0, 2, 3, Outcome::Tie}));
+    EXPECT_EQ(reread->judgements.back(), (Judgement{1, 6, 7, Outcome::Tie}));
+
+    // The analysis of complete groups names the file and points to scale, as for a short one.
+    ExpertRow row;
+    const Status refused = ReadAnswerFile(buffer_, folder / "APair.cry", key_, row);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("Use zevo-pair scale"), std::string::npos) << refused.error().message;
+
+    // A file of today's form too large for one call: the refusal of one call, whichever reader.
+    const fs::path large = dir_ / "L";
+    fs::create_directories(large);
+    LineBuffer plain;
+    plain.SetText(std::string(40000, 'x'));
+    ASSERT_TRUE(EncipherLineBuffer(plain, key_, CipherReach::Long).ok());
+    ASSERT_TRUE(plain.SaveFile(large / "XPair.cry").ok());
+    LineBuffer probe;
+    const std::string oneCall = probe.LoadFile(large / "XPair.cry").error().message;
+    EXPECT_EQ(ReadJudgementFolder(large, key_, *locale_, buffer_).error().message, oneCall);
+    EXPECT_EQ(ReadAnswerFile(buffer_, large / "XPair.cry", key_, row).error().message, oneCall);
+
+    // Files of different counts of objects are refused, naming the one that differs from the last.
+    fs::copy_file(dir_ / "G" / "APair.cry", large / "APair.cry");
+    fs::remove(large / "XPair.cry");
+    WriteBytes(dir_ / "k.csv", "expert,code,date,first,second,winner\nZ,1,,O1,O2,O1\n");
+    ASSERT_TRUE(ImportJudgementCsv(dir_ / "k.csv", dir_ / "K", key_, *locale_, buffer_).ok());
+    fs::copy_file(dir_ / "K" / "ZPair.cry", large / "ZPair.cry");
+    EXPECT_EQ(ReadJudgementFolder(large, key_, *locale_, buffer_).error().message,
+              DisplayPath(large / "APair.cry") + ": \"A\" holds 2000 objects, the group's last answer file 2 (" +
+                  DisplayPath(large / "ZPair.cry") + ").");
+}
+
+// An import writes an answer for every pair of every expert: past 512 Mi answers in all it is refused
+// before any is built.
+TEST_F(JudgementCsv, AnImportOfTooManyAnswersIsRefused) {
+    std::string csv = "expert,code,date,first,second,winner\n";
+    for (int k = 1; k < 2000; k += 2) {
+        csv += "E0,1,,O" + std::to_string(k) + ",O" + std::to_string(k + 1) + ",=\n";
+    }
+    for (int e = 1; e < 269; ++e) {
+        csv += "E" + std::to_string(e) + ",1,,O1,O2,O1\n";
+    }
+    WriteBytes(dir_ / "j.csv", csv);
+    const Status refused = ImportJudgementCsv(dir_ / "j.csv", dir_ / "G", key_, *locale_, buffer_);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message,
+              DisplayPath(dir_ / "j.csv") + ": the answer files of 269 experts over 2000 objects would hold "
+                                            "537731000 answers, more than an import writes (536870912); "
+                                            "zevo-pair scale reads the CSV itself.");
+    EXPECT_FALSE(fs::exists(dir_ / "G"));
 }
 
 TEST_F(JudgementCsv, ExportQuotesWhereNeededAndRefusesAnswersOfTheWrongLength) {
