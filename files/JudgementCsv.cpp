@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
@@ -441,6 +442,9 @@ ImportedJudgements ImportedOf(const JudgementSet& set, const LocaleServices& loc
     ImportedJudgements result;
     result.objectNames = set.objectNames;
     const std::vector<std::string> answers = AnswerStringsOf(set);
+    // The file names given so far, ordered as the locale compares them: names it takes for one are one.
+    const auto before = [&locale](const std::string& a, const std::string& b) { return locale.Compare(a, b) < 0; };
+    std::set<std::string, decltype(before)> taken(before);
     for (std::size_t e = 0; e < set.experts.size(); ++e) {
         const JudgingExpert& seen = set.experts[e];
         ImportedExpert expert;
@@ -450,18 +454,11 @@ ImportedJudgements ImportedOf(const JudgementSet& set, const LocaleServices& loc
         expert.row.answers = answers[e];
         // A second expert of one name (or of names one file system takes for one) gets " (2)", and so on.
         int32_t ordinal = 1;
-        auto taken = [&](const std::string& fileName) {
-            for (const ImportedExpert& earlier : result.experts) {
-                if (locale.Compare(earlier.fileName, fileName) == 0) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        while (taken(AnswerFileName(seen.name, ordinal))) {
+        while (taken.contains(AnswerFileName(seen.name, ordinal))) {
             ++ordinal;
         }
         expert.fileName = AnswerFileName(seen.name, ordinal);
+        taken.insert(expert.fileName);
         result.experts.push_back(std::move(expert));
     }
     return result;

@@ -116,9 +116,11 @@ HttpResponse Router::Invite(const HttpRequest& request, const std::string& code)
     invitation.objects = std::move(objects).value();
     invitation.answers.assign(
         static_cast<std::size_t>(PairCount(static_cast<int32_t>(invitation.objects.size()))), '-');
-    const fs::path file = folder / PathFromUtf8(AnswerFileName(invitation.expert));
-    const StoreOutcome outcome =
-        invitations_.Invite(code, invitation, CountAnswerFiles(folder), fs::exists(file, error));
+    const auto hasAnswerFile = [&folder](const std::string& expert) {
+        std::error_code missing;
+        return fs::exists(folder / PathFromUtf8(AnswerFileName(expert)), missing);
+    };
+    const StoreOutcome outcome = invitations_.Invite(code, invitation, CountAnswerFiles(folder), hasAnswerFile);
     if (!outcome.ok()) {
         return ErrorResponse(outcome.status, outcome.message);
     }
@@ -211,7 +213,9 @@ HttpResponse Router::AnswerQuestion(const HttpRequest& request, const std::strin
     const bool tie = body.is_object() && body.contains("choice") && body["choice"] == "tie";
     if (!tie && (!body.is_object() || !body.contains("choice") ||
                  !(body["choice"] == "left" || body["choice"] == "right"))) {
-        return ErrorResponse(400, Tr("the body must be {\"choice\": \"left\" or \"right\"}"));
+        return ErrorResponse(
+            400, Tr("the body must be {\"choice\": \"left\"}, {\"choice\": \"right\"} or, where the group "
+                    "allows ties, {\"choice\": \"tie\"}"));
     }
     if (tie) {
         const std::optional<std::string> code = invitations_.GroupOfToken(token);

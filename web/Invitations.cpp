@@ -146,8 +146,8 @@ StoreOutcome InvitationStore::Save(const std::string& groupCode, const Group& gr
     return {};
 }
 
-StoreOutcome InvitationStore::Invite(const std::string& groupCode, Invitation invitation,
-                                     int32_t answerFilesOfOthers, bool nameHasAnswerFile) {
+StoreOutcome InvitationStore::Invite(const std::string& groupCode, Invitation invitation, int32_t answerFiles,
+                                     const std::function<bool(const std::string& expert)>& hasAnswerFile) {
     {
         std::lock_guard lock(mutex_);
         if (unreadable_.contains(groupCode)) {
@@ -158,12 +158,13 @@ StoreOutcome InvitationStore::Invite(const std::string& groupCode, Invitation in
     std::lock_guard lock(group.mutex);
     std::vector<Invitation>& invitations = group.invitations;
     const auto sameName = [&](const Invitation& other) { return other.expert == invitation.expert; };
-    if (nameHasAnswerFile || std::ranges::any_of(invitations, sameName)) {
+    if (hasAnswerFile(invitation.expert) || std::ranges::any_of(invitations, sameName)) {
         return {409, Tr("the group already has an expert named \"{0}\"", invitation.expert)};
     }
-    const auto pending =
-        std::ranges::count_if(invitations, [](const Invitation& other) { return !other.finished; });
-    if (answerFilesOfOthers + pending >= MaxExpertsOfGroup) {
+    const auto pending = std::ranges::count_if(invitations, [&](const Invitation& other) {
+        return !other.finished && !hasAnswerFile(other.expert);
+    });
+    if (answerFiles + pending >= MaxExpertsOfGroup) {
         return {409, Tr("the group already has {0} experts, the most it can hold", MaxExpertsOfGroup)};
     }
     const std::string token = invitation.token;

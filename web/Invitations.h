@@ -54,9 +54,11 @@ public:
     std::vector<std::string> LoadAll();
 
     // A new invitation for `expert` in group `code`, whose folder exists and whose objects are given.
-    // Refused (409) when the group has no room for another expert or the name is taken.
-    StoreOutcome Invite(const std::string& groupCode, Invitation invitation, int32_t answerFilesOfOthers,
-                        bool nameHasAnswerFile);
+    // Refused (409) when the group has no room for another expert or the name is taken. The group's
+    // experts are its answer files and the invitations still open whose expert has none yet (a reopened
+    // one has its file already); `hasAnswerFile` tells whether an expert of that name has one.
+    StoreOutcome Invite(const std::string& groupCode, Invitation invitation, int32_t answerFiles,
+                        const std::function<bool(const std::string& expert)>& hasAnswerFile);
     std::vector<Invitation> OfGroup(const std::string& groupCode);
     // The invitation of `token` and its group code.
     std::optional<std::pair<std::string, Invitation>> Find(const std::string& token);

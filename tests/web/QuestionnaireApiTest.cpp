@@ -215,6 +215,19 @@ TEST_F(Questionnaire, RefusesASecondExpertOfOneNameAndASixteenth) {
         409);
 }
 
+// A finished questionnaire reopened has its answer file already: it is one of the fifteen, not two.
+TEST_F(Questionnaire, AReopenedInvitationIsOneExpertWithItsAnswerFile) {
+    AnswerAll(State());
+    ASSERT_EQ(web.Send(Expert("POST", "/api/q/" + token + "/finish")).status, 201);
+    ASSERT_EQ(web.Send(web.Analyst("POST", "/api/groups/Чай/invitations/" + token + "/reopen")).status, 204);
+    for (int k = 2; k <= 15; ++k) {
+        Invite("Эксперт " + std::to_string(k), std::to_string(k));
+    }
+    EXPECT_EQ(
+        web.Send(web.Analyst("POST", "/api/groups/Чай/invitations", R"({"expert": "Шестнадцатый"})")).status,
+        409);
+}
+
 TEST_F(Questionnaire, RefusesAnswersThatAreNoAnswers) {
     EXPECT_EQ(Answer(6, "left"), 404) << "past the last question";
     EXPECT_EQ(web.Send(Expert("PUT", "/api/q/" + token + "/answers/-1", R"({"choice": "left"})")).status,
