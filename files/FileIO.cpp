@@ -93,6 +93,12 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 } // namespace fileio
 
 void RemoveLeftTemporaryFiles(const std::filesystem::path& folder) {
+    // A staging folder of this process holds no other process's files: listing it before each of
+    // thousands of files an import writes would cost a pass over all the earlier ones.
+    if (fileio::ProcessOfTemporaryName(PathUtf8(folder.filename()), fileio::StagingFolderSuffix) ==
+        CurrentProcessId()) {
+        return;
+    }
     Result<std::vector<std::filesystem::path>> names = ListFolder(folder);
     if (!names) {
         return; // the write that follows says what is wrong with the folder

@@ -29,6 +29,10 @@ std::filesystem::path TemporaryIn(const std::filesystem::path& folder, unsigned 
 // nullopt for any other name.
 std::optional<unsigned long long> ProcessOfTemporaryName(std::string_view name, std::string_view suffix);
 
+// The suffix, in place of ".tmp", of the folder that a whole folder is written into before it takes its
+// place (files/StagedFolder).
+inline constexpr std::string_view StagingFolderSuffix = ".import";
+
 // The folder a file is in, "." for a bare name.
 std::filesystem::path FolderOf(const std::filesystem::path& file);
 

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view StagingSuffix = ".import";
+constexpr std::string_view StagingSuffix = fileio::StagingFolderSuffix;
 
 Error CannotMakeFolder(const fs::path& folder, const std::string& reason) {
     return Error{Tr("Cannot create the folder {0}: {1}.", DisplayPath(folder), reason)};
