@@ -130,6 +130,15 @@ fit_binomial <- function(n, pt, link) {
     list(est = unname(est), se = unname(se), method = method, nu = NA, nu_se = NA)
 }
 
+# The abilities (the Xl columns), nu (exp of the tie column) and their standard errors of a Poisson fit.
+davidson_figures <- function(cf, v) {
+    lam <- grep("^Xl", names(cf))
+    th <- which(names(cf) == "tie")
+    nu <- exp(cf[th])
+    list(est = unname(c(0, cf[lam])), se = unname(c(0, sqrt(diag(v)[lam]))), method = "MaximumLikelihood",
+         nu = unname(nu), nu_se = unname(nu * sqrt(v[th, th])))
+}
+
 fit_davidson <- function(n, pt) {
     m <- nrow(pt)
     X <- design(n, pt)
@@ -137,13 +146,7 @@ fit_davidson <- function(n, pt) {
     Xl <- rbind(X / 2, -X / 2, 0 * X)
     tie <- c(rep(0, 2 * m), rep(1, m))
     fit <- glm(long$count ~ long$pair + Xl + tie, family = poisson, control = tight)
-    cf <- coef(fit)
-    v <- vcov(fit)
-    lam <- grep("^Xl", names(cf))
-    th <- which(names(cf) == "tie")
-    nu <- exp(cf[th])
-    list(est = unname(c(0, cf[lam])), se = unname(c(0, sqrt(diag(v)[lam]))), method = "MaximumLikelihood",
-         nu = unname(nu), nu_se = unname(nu * sqrt(v[th, th])))
+    davidson_figures(coef(fit), vcov(fit))
 }
 
 num <- function(x) sprintf("%.12e", x)
@@ -182,13 +185,7 @@ fit_davidson_eliminated <- function(n, pt) {
     tie <- c(rep(0, 2 * m), rep(1, m))
     fit <- gnm(count ~ Xl + tie - 1, eliminate = pair, family = poisson, tolerance = 1e-13, iterMax = 500,
                verbose = FALSE)
-    cf <- coef(fit)
-    v <- vcov(fit)
-    lam <- grep("^Xl", names(cf))
-    th <- which(names(cf) == "tie")
-    nu <- exp(cf[th])
-    list(est = unname(c(0, cf[lam])), se = unname(c(0, sqrt(diag(v)[lam]))), method = "MaximumLikelihood",
-         nu = unname(nu), nu_se = unname(nu * sqrt(v[th, th])))
+    davidson_figures(coef(fit), vcov(fit))
 }
 
 write_panel("large", 260, 4, 0.06, 0.75, 0.15, 105)
