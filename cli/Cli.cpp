@@ -27,6 +27,7 @@
 #include "charts/ResultsChartData.h"
 #include "charts/SvgWriter.h"
 #include "cli/CollectCommands.h"
+#include "cli/CommandOutput.h"
 #include "cli/GroupLookup.h"
 #include "cli/ScaleCommand.h"
 #include "core/Defaults.h"
@@ -50,8 +51,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSuccess = 0;
-constexpr int kRefused = 1;
+constexpr int kSuccess = CommandSucceeded;
+constexpr int kRefused = CommandRefused;
 constexpr int kUsage = 2;
 
 constexpr int kMaxJobs = 1024;
@@ -131,10 +132,7 @@ private:
              << UsageText() << Tr("Try 'zevo-pair --help' for more.") << "\n";
         return kUsage;
     }
-    int Refused(const Error& error) {
-        err_ << "zevo-pair: " << error.message << "\n";
-        return kRefused;
-    }
+    int Refused(const Error& error) { return RefuseCommand(err_, error); }
     int Print(std::string_view text) {
         out_ << text;
         return out_.flush() ? kSuccess : kRefused;
@@ -508,18 +506,7 @@ std::optional<int> Invocation::NeedOnePath(const Options& options) {
 }
 
 int Invocation::Emit(const Options& options, std::string_view fileBytes, std::string_view stdoutBytes) {
-    if (const std::string* output = options.Get("--output")) {
-        if (Status written = WriteFileAtomically(PathFromUtf8(*output), fileBytes); !written) {
-            return Refused(written.error());
-        }
-        return kSuccess;
-    }
-    out_.write(stdoutBytes.data(), static_cast<std::streamsize>(stdoutBytes.size()));
-    out_.flush();
-    if (!out_) {
-        return Refused(Error{Tr("cannot write to standard output")});
-    }
-    return kSuccess;
+    return EmitCommandOutput(options.Get("--output"), fileBytes, stdoutBytes, out_, err_);
 }
 
 Result<AnalysisOptions> AnalysisOptionsOf(const Options& options) {

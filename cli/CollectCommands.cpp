@@ -3,23 +3,13 @@
 #include <ostream>
 
 #include "analysis/ScaleAnalysis.h"
+#include "cli/CommandOutput.h"
 #include "core/Messages.h"
 #include "files/FileIO.h"
 #include "files/JudgementCsv.h"
 #include "files/LineBuffer.h"
 
 namespace zevo {
-namespace {
-
-constexpr int Success = 0;
-constexpr int Refused = 1;
-
-int Refuse(std::ostream& err, const Error& error) {
-    err << "zevo-pair: " << error.message << "\n";
-    return Refused;
-}
-
-} // namespace
 
 const char* const CollectImportHelp = TrMark(
     "  import FILE.csv --output-dir GROUP_FOLDER\n"
@@ -46,9 +36,9 @@ int RunImportCommand(const std::string& csvFile, const std::string& outputDir, c
     if (Status imported =
             ImportJudgementCsv(PathFromUtf8(csvFile), PathFromUtf8(outputDir), key, locale, buffer);
         !imported) {
-        return Refuse(err, imported.error());
+        return RefuseCommand(err, imported.error());
     }
-    return Success;
+    return CommandSucceeded;
 }
 
 int RunExportCommand(const std::string& path, const std::string& output, const CipherKey& key,
@@ -57,20 +47,20 @@ int RunExportCommand(const std::string& path, const std::string& output, const C
     // As scale reads it: ties and pairs left out of answer files of the extended form are exported too.
     Result<JudgementSet> set = ReadJudgementsAt(PathFromUtf8(path), key, locale, buffer);
     if (!set) {
-        return Refuse(err, set.error());
+        return RefuseCommand(err, set.error());
     }
     std::vector<std::pair<std::string, int32_t>> experts;
     for (const JudgingExpert& expert : set->experts) {
         experts.emplace_back(expert.name, expert.code);
     }
     if (Status exportable = CheckExportable(set->objectNames, experts, locale); !exportable) {
-        return Refuse(err, Error{Tr("Cannot export to {0}: {1}", DisplayPath(PathFromUtf8(output)),
+        return RefuseCommand(err, Error{Tr("Cannot export to {0}: {1}", DisplayPath(PathFromUtf8(output)),
                                     exportable.error().message)});
     }
     if (Status written = ExportJudgementSet(PathFromUtf8(output), set.value(), dialect); !written) {
-        return Refuse(err, written.error());
+        return RefuseCommand(err, written.error());
     }
-    return Success;
+    return CommandSucceeded;
 }
 
 } // namespace zevo

@@ -4,6 +4,7 @@
 
 #include "analysis/GroupSource.h"
 #include "analysis/ScaleAnalysis.h"
+#include "cli/CommandOutput.h"
 #include "core/Messages.h"
 #include "core/Text.h"
 #include "files/AnswerFiles.h"
@@ -11,17 +12,6 @@
 #include "files/LineBuffer.h"
 
 namespace zevo {
-namespace {
-
-constexpr int Success = 0;
-constexpr int Refused = 1;
-
-int Refuse(std::ostream& err, const Error& error) {
-    err << "zevo-pair: " << error.message << "\n";
-    return Refused;
-}
-
-} // namespace
 
 const char* const ScaleHelp = TrMark(
     "  scale PATH [--model bt|davidson|tm] [--format text|json|csv] [--output FILE]\n"
@@ -69,11 +59,11 @@ int RunScaleCommand(const ScaleRequest& request, const CipherKey& key, const Loc
     LineBuffer buffer;
     Result<JudgementSet> set = ReadJudgementsAt(path, key, locale, buffer);
     if (!set) {
-        return Refuse(err, set.error());
+        return RefuseCommand(err, set.error());
     }
     Result<ScaleResults> results = ComputeScale(set.value(), request.model, DisplayPath(path));
     if (!results) {
-        return Refuse(err, results.error());
+        return RefuseCommand(err, results.error());
     }
     std::string bytes;
     switch (request.format) {
@@ -87,18 +77,7 @@ int RunScaleCommand(const ScaleRequest& request, const CipherKey& key, const Loc
         bytes = ScaleCsv(results.value());
         break;
     }
-    if (request.output) {
-        if (Status written = WriteFileAtomically(PathFromUtf8(*request.output), bytes); !written) {
-            return Refuse(err, written.error());
-        }
-        return Success;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-        return Refuse(err, Error{Tr("cannot write to standard output")});
-    }
-    return Success;
+    return EmitCommandOutput(request.output ? &*request.output : nullptr, bytes, bytes, out, err);
 }
 
 } // namespace zevo
