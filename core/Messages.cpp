@@ -1,11 +1,12 @@
 #include "core/Messages.h"
 
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <system_error>
+
+#include "core/Text.h"
 
 #if defined(ZEVO_HAVE_GETTEXT)
 #include <libintl.h>
@@ -136,8 +137,7 @@ std::string_view PluralFormOf(std::string_view forms, std::size_t form) {
 // "ru", "ru_RU", "ru_RU.UTF-8", "ru@latin": the language part of a locale name is "ru".
 bool NamesRussian(std::string_view name) {
     const std::string_view language = name.substr(0, name.find_first_of("_.@"));
-    return language.size() == 2 && std::tolower(static_cast<unsigned char>(language[0])) == 'r' &&
-           std::tolower(static_cast<unsigned char>(language[1])) == 'u';
+    return language.size() == 2 && AsciiLower(language[0]) == 'r' && AsciiLower(language[1]) == 'u';
 }
 
 } // namespace
