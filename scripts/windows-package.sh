@@ -14,11 +14,12 @@ zevo_windows_version() { sed -n 's/^project(ZevoPair VERSION \([0-9.]*\).*/\1/p'
 # frame and system menu and has a taskbar (Shell_TrayWnd) as Windows does; takes pictures of the screen
 # with the report (window-under-wine.png), with the system menu open (window-system-menu-under-wine.png)
 # and with the About box its item opens (window-about-under-wine.png). scripts/windows-window-probe.cpp
-# opens the menu, chooses the item, and checks that the taskbar is hidden and the About box opens.
+# opens the menu, chooses the item, and checks that the taskbar is hidden and the About box opens, and
+# that both programs carry their icon.
 zevo_window_screenshots() {
     local folder=$1 probe_output
     x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static "$zevo_root/scripts/windows-window-probe.cpp" \
-        -o "$folder/window-probe.exe"
+        -o "$folder/window-probe.exe" -lshell32
     rm -f "$folder"/window-*under-wine.png
     probe_output="$folder/window-probe.txt"
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
@@ -50,9 +51,12 @@ zevo_window_screenshots() {
     brightness=$(convert "$folder/window-under-wine.png" -colorspace Gray -format "%[fx:mean]" info:)
     awk -v b="$brightness" 'BEGIN { exit !(b > 0.05) }' ||
         { echo "the screenshot $folder/window-under-wine.png is blank" >&2; return 1; }
+    (cd "$zevo_root/build/windows/bin" && "$wine" "Z:$folder/window-probe.exe" icon ZEVOPAIRcryAn.exe zevo-pair.exe) \
+        >>"$probe_output" 2>&1 || true
     tr -d '\r' <"$probe_output"
     grep -q "the main window is open" "$probe_output" && grep -q "^taskbar: hidden" "$probe_output" &&
-        grep -q "the About box opened" "$probe_output" ||
+        grep -q "the About box opened" "$probe_output" && grep -q "^ZEVOPAIRcryAn.exe: [1-9]" "$probe_output" &&
+        grep -q "^zevo-pair.exe: [1-9]" "$probe_output" ||
         { echo "the window's Windows behaviour differs (see above)" >&2; return 1; }
 }
 
@@ -89,8 +93,10 @@ zevo_windows_packages_make() {
     rm -rf "$zevo_root/build/windows/stage"
     cmake --install "$zevo_root/build/windows" --prefix "$stage" --strip >/dev/null
     zevo_nsis_file_list "$stage" >"$zevo_root/build/windows/stage/files.nsh"
+    local icon=()
+    [ -f "$zevo_root/build/windows/zevo-pair.ico" ] && icon=(-DICON="$zevo_root/build/windows/zevo-pair.ico")
     makensis -V2 -DVERSION="$version" -DFILES="$zevo_root/build/windows/stage/files.nsh" \
-        -DOUTFILE="$zevo_root/build/windows/ZEVO-Pair-$version-setup.exe" \
+        -DOUTFILE="$zevo_root/build/windows/ZEVO-Pair-$version-setup.exe" "${icon[@]}" \
         "$zevo_root/packaging/windows/zevo-pair.nsi"
     rm -f "$zevo_root/build/windows/$name.zip"
     (cd "$zevo_root/build/windows/stage" && cmake -E tar cf "$zevo_root/build/windows/$name.zip" --format=zip "$name")

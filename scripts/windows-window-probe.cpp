@@ -1,9 +1,12 @@
 // Looks at the running window the way Windows shows it to the user, for scripts/windows (under Wine,
 // inside Wine's own desktop). "probe wait": waits for the main window. "probe menu": the taskbar (Shell_TrayWnd) must be hidden while the window
 // is open, and the window's system menu is opened (for the screenshot: "О программе" ends it). "probe
-// about": closes that menu and chooses the item (command 1025); the About box must open. Built by
-// scripts/windows with the MinGW-w64 compiler; prints what it found, exits 1 where it differs.
+// about": closes that menu and chooses the item (command 1025); the About box must open. "probe icon
+// FILE...": each program must carry an icon in its resources, the one Explorer and the shortcuts show.
+// Built by scripts/windows with the MinGW-w64 compiler; prints what it found, exits 1 where it differs.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -45,6 +48,15 @@ HWND WaitForWindow(const wchar_t* prefix, int seconds) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "icon") {
+        int missing = 0;
+        for (int k = 2; k < argc; ++k) {
+            const UINT icons = ExtractIconExA(argv[k], -1, nullptr, nullptr, 0);
+            std::printf("%s: %u icon%s\n", argv[k], icons, icons == 1 ? "" : "s");
+            missing += icons == 0 ? 1 : 0;
+        }
+        return argc > 2 && missing == 0 ? 0 : 1;
+    }
     const HWND window = WaitForWindow(L"ZEVO.Pair - ", mode == "wait" ? 120 : 10);
     if (window == nullptr) {
         std::puts("the main window did not open");
@@ -68,6 +80,6 @@ int main(int argc, char** argv) {
         std::printf("system command %u: the About box %s\n", AboutCommand, opened ? "opened" : "did not open");
         return opened ? 0 : 1;
     }
-    std::puts("usage: probe wait|menu|about");
+    std::puts("usage: probe wait|menu|about|icon FILE...");
     return 2;
 }

@@ -1,5 +1,5 @@
 ; The Windows installer of ZEVO-Pair, made by scripts/windows --full with makensis:
-;   makensis -DVERSION=2.01 -DFILES=files.nsh -DOUTFILE=setup.exe zevo-pair.nsi
+;   makensis -DVERSION=2.01 -DFILES=files.nsh -DOUTFILE=setup.exe [-DICON=zevo-pair.ico] zevo-pair.nsi
 ; FILES lists the files of the tree "cmake --install" made (bin, libexec, share) for the installer
 ; and the uninstaller (scripts/windows writes it), so that the uninstaller removes exactly what was
 ; installed. Installs for the current user by default (no administrator rights), for all users with
@@ -31,7 +31,12 @@ OutFile "${OUTFILE}"
 !include LogicLib.nsh
 !include x64.nsh
 
+; The programs' own icon (ICON: the build's zevo-pair.ico) for the installer, NSIS's own otherwise.
+!ifdef ICON
+!define MUI_ICON "${ICON}"
+!else
 !define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
+!endif
 !define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\bin\ZEVOPAIRcryAn.exe"
 
