@@ -9,24 +9,14 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <random>
 #include <span>
 #include <utility>
-#ifndef _WIN32
-#include <unistd.h>
-#else
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// windows.h names its own FormatMessage as a macro; ours is meant.
-#undef FormatMessage
-#endif
 
 #include <xlsxwriter.h>
 
 #include "core/Messages.h"
 #include "core/Text.h"
+#include "files/FileIO.h"
 
 namespace zevo {
 namespace {
@@ -211,30 +201,9 @@ private:
 class TemporaryFile {
 public:
     TemporaryFile() {
-        std::error_code error;
-        const fs::path folder = fs::temp_directory_path(error);
-#ifndef _WIN32
-        // Made here, so that nobody else can have put a file or a link under the name first.
-        std::string pattern = (folder / "zevo-pair-XXXXXX.xlsx").string();
-        if (const int fd = mkstemps(pattern.data(), 5); fd >= 0) {
-            close(fd);
-            path_ = pattern;
+        if (const std::optional<fs::path> made = CreateNewTemporaryFile("zevo-pair", ".xlsx")) {
+            path_ = made->string();
         }
-#else
-        // Made here too: CREATE_NEW fails where anything has the name already. (Asking first whether
-        // the name is free failed under Wine, whose status of a missing file is an error.)
-        std::random_device random;
-        for (int attempt = 0; attempt < 16 && path_.empty() && !error; ++attempt) {
-            const fs::path candidate =
-                folder / ("zevo-pair-" + std::to_string(random()) + std::to_string(random()) + ".xlsx");
-            const HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                CloseHandle(handle);
-                path_ = candidate.string();
-            }
-        }
-#endif
     }
     ~TemporaryFile() {
         if (!path_.empty()) {

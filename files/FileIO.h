@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ Status CheckPathExists(const std::filesystem::path& path);
 // The names of every entry of a folder, hidden ones too, in no particular order (without "." and
 // ".."). A folder that cannot be listed is refused with the system's reason.
 Result<std::vector<std::filesystem::path>> ListFolder(const std::filesystem::path& folder);
+
+// A new empty file "<stem>-<random><extension>" in the system's folder of temporary files, made by this
+// call, so that nobody else can have put a file or a link under its name first (for a library that
+// writes to a named file only); absent when none can be made.
+std::optional<std::filesystem::path> CreateNewTemporaryFile(std::string_view stem, std::string_view extension);
 
 // The whole content of a regular file. A folder, a missing or unreadable file, or one larger than
 // `maxBytes` is refused with a message that names the file and gives the reason.

@@ -357,6 +357,21 @@ Status CheckPathExists(const std::filesystem::path& path) {
     return Error{Tr("{0}: {1}.", DisplayPath(path), SystemReason(errno))};
 }
 
+std::optional<std::filesystem::path> CreateNewTemporaryFile(std::string_view stem, std::string_view extension) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        return std::nullopt;
+    }
+    std::string pattern = PathUtf8(folder / PathFromUtf8(std::string(stem) + "-XXXXXX" + std::string(extension)));
+    const int fd = ::mkstemps(pattern.data(), static_cast<int>(extension.size()));
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    ::close(fd);
+    return PathFromUtf8(pattern);
+}
+
 Result<std::vector<std::filesystem::path>> ListFolder(const std::filesystem::path& folder) {
     DIR* stream = ::opendir(folder.c_str());
     if (stream == nullptr) {

@@ -1,6 +1,7 @@
 #include "files/FileIO.h"
 
 #include <algorithm>
+#include <random>
 #include <system_error>
 
 #include "core/Messages.h"
@@ -173,6 +174,32 @@ Status CheckPathExists(const std::filesystem::path& path) {
         return NoSuchPath(path);
     }
     return Error{Tr("{0}: {1}.", DisplayPath(path), SystemReason(error))};
+}
+
+std::optional<std::filesystem::path> CreateNewTemporaryFile(std::string_view stem, std::string_view extension) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        return std::nullopt;
+    }
+    // CREATE_NEW fails where anything has the name already. (Asking first whether the name is free
+    // failed under Wine, whose status of a missing file is an error.)
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::filesystem::path candidate =
+            folder / PathFromUtf8(std::string(stem) + "-" + std::to_string(random()) + std::to_string(random()) +
+                                  std::string(extension));
+        const HANDLE handle = ::CreateFileW(Win32Path(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+            return candidate;
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 Result<std::vector<std::filesystem::path>> ListFolder(const std::filesystem::path& folder) {

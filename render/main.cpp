@@ -9,21 +9,10 @@
 
 #include <QGuiApplication>
 
-#ifdef _WIN32
-#include <QFile>
-#include <QString>
-
-#include <fcntl.h>
-#include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 #include "charts/RenderJob.h"
 #include "core/Messages.h"
 #include "files/UserFolders.h"
+#include "render/ProcessSetup.h"
 #include "render/ScenePainter.h"
 
 // Font and platform libraries keep caches for the life of the process; their memory is not ours (for
@@ -47,29 +36,8 @@ void OnlyFailures(QtMsgType type, const QMessageLogContext&, const QString& mess
 int main(int argc, char** argv) {
     qInstallMessageHandler(OnlyFailures);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef _WIN32
-    // The offscreen platform draws with the font files of one folder (Qt's own by default, which no
-    // installation has): on Windows the system's, where the faces the drawing asks for are.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
-        wchar_t folder[MAX_PATH];
-        const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
-        if (length > 0 && length < MAX_PATH) {
-            qputenv("QT_QPA_FONTDIR",
-                    QFile::encodeName(QString::fromWCharArray(folder, static_cast<qsizetype>(length)) +
-                                      "\\Fonts"));
-        }
-    }
-#endif
     std::ios::sync_with_stdio(false);
-    // The job and the drawing are bytes: no line-end translation on the way.
-#ifdef _WIN32
-    // Windows' C library cannot reopen a stream without a name; it switches the mode in place.
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#else
-    std::freopen(nullptr, "rb", stdin);
-    std::freopen(nullptr, "wb", stdout);
-#endif
+    zevo::PrepareRenderProcess();
     QGuiApplication app(argc, argv);
     zevo::InitMessages(zevo::RunningProgramFolder());
     const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
