@@ -189,7 +189,7 @@ bool IsTieText(const std::string& winner) {
 class Parser {
 public:
     Parser(std::string_view text, const fs::path& source, const LocaleServices& locale)
-        : text_(text), source_(source), locale_(locale) {}
+        : text_(text), source_(source), locale_(locale), objectsByCollation_(CollationOrder{&locale}) {}
 
     Result<JudgementSet> Run();
 
@@ -227,6 +227,13 @@ private:
     };
     std::vector<std::string> objects_;
     std::unordered_map<std::string, int32_t> objectIndex_;
+    // The objects ordered as the locale compares names, so that a name it takes for an earlier one
+    // (differing in case only) is found without comparing it with every object.
+    struct CollationOrder {
+        const LocaleServices* locale;
+        bool operator()(const std::string& a, const std::string& b) const { return locale->Compare(a, b) < 0; }
+    };
+    std::map<std::string, std::size_t, CollationOrder> objectsByCollation_;
     std::vector<int64_t> objectLines_;
     std::vector<ExpertSeen> experts_;
     std::map<std::pair<std::string, int32_t>, std::size_t> expertIndex_;
@@ -274,12 +281,11 @@ Result<int32_t> Parser::ObjectIndex(int64_t line, Column column, const std::stri
     if (const auto known = objectIndex_.find(name); known != objectIndex_.end()) {
         return known->second;
     }
-    for (std::size_t k = 0; k < objects_.size(); ++k) {
-        if (locale_.Compare(objects_[k], name) == 0) {
-            return AtColumn(line, column,
-                            Tr("{0} differs only in case from the object {1} of line {2}", Quoted(name),
-                               Quoted(objects_[k]), objectLines_[k]));
-        }
+    if (const auto alike = objectsByCollation_.find(name); alike != objectsByCollation_.end()) {
+        const std::size_t k = alike->second;
+        return AtColumn(line, column,
+                        Tr("{0} differs only in case from the object {1} of line {2}", Quoted(name),
+                           Quoted(objects_[k]), objectLines_[k]));
     }
     if (objects_.size() >= static_cast<std::size_t>(MaxJudgedObjects)) {
         return AtColumn(line, column,
@@ -287,6 +293,7 @@ Result<int32_t> Parser::ObjectIndex(int64_t line, Column column, const std::stri
                            objects_.size() + 1, MaxJudgedObjects));
     }
     objectIndex_.emplace(name, static_cast<int32_t>(objects_.size()));
+    objectsByCollation_.emplace(name, objects_.size());
     objects_.push_back(name);
     objectLines_.push_back(line);
     return static_cast<int32_t>(objects_.size() - 1);

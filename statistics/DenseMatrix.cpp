@@ -27,7 +27,7 @@ using ConstRows = Eigen::Map<const RowMajor>;
 constexpr Eigen::Index kBlock = 128;
 // Below this size (a few hundred objects) the work is too small to share: no thread is started.
 constexpr Eigen::Index kShared = 512;
-constexpr unsigned kThreads = 4;
+constexpr unsigned kThreads = 8;
 
 // Runs task(0) ... task(count - 1), shared among at most kThreads threads when `shared`.
 void ForEach(Eigen::Index count, bool shared, const std::function<void(Eigen::Index)>& task) {
@@ -126,7 +126,10 @@ SquareMatrix CholeskyInverse(const SquareMatrix& factor) {
     }
     const bool shared = p >= kShared;
     const ConstRows l(factor.row(0), p, p);
-    RowMajor m = RowMajor::Zero(p, p);
+    // Zeroed here, page by page, before the threads share it: memory the allocator hands out untouched
+    // would be faulted in by all of them at once, and they would queue on the page tables.
+    std::vector<double> mStorage(static_cast<std::size_t>(p) * p, 0.0);
+    Rows m(mStorage.data(), p, p);
     ForEach(Blocks(p), shared, [&](Eigen::Index s) {
         const Eigen::Index j0 = s * kBlock;
         auto block = m.block(j0, j0, p - j0, std::min<Eigen::Index>(kBlock, p - j0));

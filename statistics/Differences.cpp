@@ -49,18 +49,24 @@ PairTests TestPairs(std::span<const double> abilities, const std::vector<std::ve
 // Holm's step-down at level alpha over the m p-values sorted up, p_(1) <= ... <= p_(m): p_(k) is
 // rejected, with all before it, while (m - k + 1) p_(k) < alpha. The pairs told apart are exactly those
 // with a p-value below the first p_(k) that is not rejected (an equal one before it would not be either).
-// A p-value below alpha / m is rejected at any rank and one of alpha or more at none, so only those in
-// between need sorting, after the count of those below. Returns the bound: alpha when every p-value
-// below alpha is rejected.
+// Few need sorting for that: one below alpha / m is rejected at any rank; one of alpha or more at none;
+// and with c of them below alpha, one below alpha has a rank of at most c, so a multiplier of at least
+// m - c + 1, and is not rejected at any rank it can have when (m - c + 1) p >= alpha. Only those in
+// between are sorted and walked. Returns the bound: alpha when every p-value below alpha is rejected.
 double HolmBound(const std::vector<double>& p, double alpha) {
     const std::size_t m = p.size();
+    const auto below = static_cast<std::size_t>(std::ranges::count_if(p, [alpha](double x) { return x < alpha; }));
+    const auto least = static_cast<double>(m - below + 1);
     std::size_t rank = 0;
     std::vector<double> between;
+    double notRejected = alpha; // the smallest p-value below alpha that no rank it can have rejects
     for (const double x : p) {
         if (static_cast<double>(m) * x < alpha) {
             ++rank;
-        } else if (x < alpha) {
+        } else if (least * x < alpha) {
             between.push_back(x);
+        } else if (x < alpha) {
+            notRejected = std::min(notRejected, x);
         }
     }
     std::sort(between.begin(), between.end());
@@ -70,7 +76,7 @@ double HolmBound(const std::vector<double>& p, double alpha) {
         }
         ++rank;
     }
-    return alpha;
+    return notRejected;
 }
 
 // Holm's adjusted p-values, written into both cells of each pair: the running maximum of
