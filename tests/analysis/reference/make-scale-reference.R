@@ -3,7 +3,7 @@
 #
 #   Rscript tests/analysis/reference/make-scale-reference.R
 #
-# on Debian 12 with r-base-core, r-cran-bradleyterry2 and r-cran-brglm2 installed. It writes the
+# on Debian 12 with r-base-core, r-cran-bradleyterry2, r-cran-brglm2 and r-cran-gnm installed. It writes the
 # judgements of four made-up panels (ties, pairs left out, both, and 40 objects of which 20 % of the
 # pairs are judged) as CSV files beside itself, reads them and the three samples (sample-*.csv, made by
 # `zevo-pair export` of examples/Groups), and prints the C++ table of the test (kept in
