@@ -23,11 +23,8 @@ namespace fs = std::filesystem;
 constexpr int32_t kMaxObjectsForTriads = 1000;
 
 bool IsCsvName(const fs::path& path) {
-    std::string extension = PathUtf8(path.extension());
-    for (char& c : extension) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return extension == ".csv";
+    const std::string extension = PathUtf8(path.extension());
+    return extension.size() == 4 && EndsWithAsciiNoCase(extension, ".csv");
 }
 
 std::string Quoted(std::string_view text) {

@@ -24,9 +24,7 @@ Result<char> ParseCsvSeparator(std::string_view text) {
 
 Result<CsvEncoding> ParseCsvEncoding(std::string_view text) {
     std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::ranges::transform(lower, lower.begin(), AsciiLower);
     if (lower == "utf-8" || lower == "utf8") {
         return CsvEncoding::Utf8;
     }

@@ -129,13 +129,13 @@ DifferenceFigures ComputeDifferences(std::span<const double> abilities,
     d.z = Square<double>(n);
     d.pValues = Square<double>(n);
     d.adjustedPValues = Square<double>(n);
-    // Each cell by its own test, the one below the diagonal from the covariance's own cell there.
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            if (i != j) {
-                std::tie(d.z[i][j], d.pValues[i][j]) = TestPair(abilities, v, i, j);
-            }
-        }
+    // The cells above the diagonal are the pairs' tests; each one below gets its own test, from the
+    // covariance's own cell there.
+    for (std::size_t k = 0; k < t.pairs.size(); ++k) {
+        const auto [i, j] = t.pairs[k];
+        d.z[i][j] = t.z[k];
+        d.pValues[i][j] = t.p[k];
+        std::tie(d.z[j][i], d.pValues[j][i]) = TestPair(abilities, v, j, i);
     }
     AdjustByHolm(t, d);
     return d;

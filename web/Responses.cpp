@@ -1,8 +1,10 @@
 #include "web/Responses.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "core/Messages.h"
+#include "core/Text.h"
 
 namespace zevo {
 
@@ -53,9 +55,7 @@ std::optional<HttpResponse> CheckBody(const HttpRequest& request, std::string_vi
     while (!media.empty() && media.back() == ' ') {
         media.pop_back();
     }
-    for (char& c : media) {
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    std::ranges::transform(media, media.begin(), AsciiLower);
     if (media != type) {
         return ErrorResponse(415, Tr("the body must be {0}", std::string(type)));
     }

@@ -1,5 +1,6 @@
 #include "web/Serve.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -39,9 +40,7 @@ HttpRequest FromLibrary(const httplib::Request& request) {
     }
     for (const auto& [name, value] : request.headers) {
         std::string lower = name;
-        for (char& c : lower) {
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
+        std::ranges::transform(lower, lower.begin(), AsciiLower);
         ours.headers.emplace(std::move(lower), value);
     }
     ours.body = request.body;
